@@ -5,8 +5,9 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "draw/roster.h"
+#include "platform/program_directory.h"
 #include "record/verify.h"
+#include "roster/roster.h"
 
 namespace {
 
@@ -27,7 +28,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() == 2 && args[0] == QStringLiteral("--fingerprint"))
-        return print(Verify::fingerprint(args[1], Roster::poolEntries));
+        return print(
+            Verify::fingerprint(args[1], Roster::poolEntries,
+                                ProgramDirectory::withSeparator(ProgramDirectory::path())));
     Verify::Options options;
     QStringList files;
     bool understood = true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "record/event_record.h"
+#include "roster/roster_sheet.h"
 #include "windows/instructions_form.h"
 #include "windows/prize_settings_form.h"
 #include "windows/redraw_form.h"
@@ -103,6 +104,18 @@ private:
     void buildControls();
     void Form_Load();
     void LoadFileLines(const QString &strPath, QStringList &strLines);
+    // HR's sheet: its columns and rules, chosen in 名单列设置; nullopt when unreadable or
+    // cancelled.
+    struct SheetChoice
+    {
+        Roster::Source source;
+        RosterSheet::Pool pool;
+        Roster::PrizeRules rules;
+    };
+    std::optional<SheetChoice> chooseSheetColumns(const QByteArray &bytes,
+                                                  Roster::Source::Kind kind);
+    // The pool's upper bound (iCount's kind) among those who may win `level`.
+    qint32 eligibleUpperBound(int level) const;
     void InitScrollText();
     void StartScrollText(qint16 nInterval);
 
@@ -193,6 +206,7 @@ private:
     QImage m_designBackground;
     Record::EventRecord m_record;
     std::vector<qint32> m_poolOrigin; // each pool entry's position in the pool as loaded
+    std::vector<quint8> m_mayWin;     // by loaded position: the levels each may win; empty: all
     int m_levelInProgress = 0;        // a continued event's level begun and not finished
     bool m_continued = false;         // this run continues an interrupted event
     bool m_lastStopWasRedraw = false; // of the continued event, before the interruption

@@ -9,11 +9,11 @@
 #include "draw/names_label.h"
 #include "draw/prize_levels.h"
 #include "draw/random_pick.h"
-#include "draw/roster.h"
 #include "platform/interval_timer.h"
 #include "platform/media_player.h"
 #include "platform/message_box.h"
 #include "platform/picture_box.h"
+#include "roster/roster.h"
 #include "windows/prize_settings_form.h"
 
 namespace {
@@ -59,6 +59,13 @@ qint16 MainForm::winnersPerRound(int flag) const
     return flag == 1 ? n1 : flag == 2 ? n2 : n3;
 }
 
+qint32 MainForm::eligibleUpperBound(int level) const
+{
+    if (m_mayWin.empty())
+        return iCount;
+    return RosterSheet::eligibleCount(m_poolOrigin, m_mayWin, level) - 1;
+}
+
 qint32 MainForm::rollCount() const
 {
     if (m_redraw.rolling)
@@ -87,8 +94,20 @@ void MainForm::Timer1_Timer()
     QString text;
     m_lastPicks.clear();
     if (nflag != 0 || m_redraw.rolling) {
-        const std::vector<qint32> picks = GetRndNotRepeat(0, qint32(ST.size()) - 1, rollCount());
-        m_lastPicks.assign(picks.begin() + 1, picks.end());
+        if (m_mayWin.empty()) {
+            const std::vector<qint32> picks =
+                GetRndNotRepeat(0, qint32(ST.size()) - 1, rollCount());
+            m_lastPicks.assign(picks.begin() + 1, picks.end());
+        } else {
+            // Only those whose group may win the level rolling.
+            const int level = m_redraw.rolling ? m_redraw.level : nflag;
+            const std::vector<qint32> eligible =
+                RosterSheet::eligiblePositions(m_poolOrigin, m_mayWin, level);
+            const std::vector<qint32> picks =
+                GetRndNotRepeat(0, qint32(eligible.size()) - 1, rollCount());
+            for (auto pick = picks.begin() + 1; pick < picks.end(); ++pick)
+                m_lastPicks.push_back(eligible[size_t(*pick)]);
+        }
         for (qint32 index : m_lastPicks)
             text += ST[index] + kCrLf;
     }
@@ -132,7 +151,7 @@ void MainForm::levelClick(int flag)
     for (int other : level.others)
         levelButton(other)->setEnabled(false);
 
-    const bool poolTooSmall = !(iCount > winnersPerRound(flag));
+    const bool poolTooSmall = !(eligibleUpperBound(flag) > winnersPerRound(flag));
     if (poolTooSmall || roundsLeft(flag) <= 0) {
         if (poolTooSmall) {
             showMessage(iCount > 0 ? QStringLiteral("参与抽奖人数小于奖项数量，不用进行抽奖，"

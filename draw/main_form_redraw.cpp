@@ -57,7 +57,7 @@ QString MainForm::standingText() const
 
 void MainForm::startRedraw(const QList<int> &ticked)
 {
-    if (ST.size() < ticked.size()) {
+    if (eligibleUpperBound(m_redraw.level) + 1 < ticked.size()) {
         showMessage(QStringLiteral("剩余人数不足，无法补抽！"));
         return;
     }

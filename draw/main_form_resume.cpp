@@ -9,12 +9,12 @@
 #include "draw/names_label.h"
 #include "draw/prize_levels.h"
 #include "draw/random_pick.h"
-#include "draw/roster.h"
 #include "platform/auto_size_label.h"
 #include "platform/media_player.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
 #include "record/startup_survey.h"
+#include "roster/roster.h"
 #include "windows/prize_settings_form.h"
 
 namespace {
@@ -88,7 +88,28 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
         showMessage(changed + start.rosterPath);
         return false;
     }
-    Roster::Pool pool = Roster::buildPool(*bytes);
+    // A sheet makes its pool again with the columns and the rules the event recorded.
+    Roster::Pool pool;
+    QStringList groups;
+    if (start.source.isSheet()) {
+        RosterSheet::Pool sheet = RosterSheet::poolOf(*bytes, start.source);
+        if (!sheet.error.isEmpty()) {
+            showMessage(changed + start.rosterPath);
+            return false;
+        }
+        pool.entries = sheet.entries;
+        pool.accepted = std::move(sheet.entries);
+        groups = std::move(sheet.groups);
+    } else {
+        pool = Roster::buildPool(*bytes);
+    }
+    if (const auto wrong = Record::firstIneligible(event.history.entries, groups, start.rules)) {
+        showMessage(QStringLiteral("抽奖记录中的中奖者 “%1” 不在可以中该奖的类别中，无法继续"
+                                   "这次抽奖：")
+                        .arg(wrong->winner.text) +
+                    event.resultsName());
+        return false;
+    }
     if (!m_record.continueEvent(event, pool.entries)) {
         if (m_record.failedPath().isEmpty())
             showMessage(changed + start.rosterPath);
@@ -115,6 +136,7 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
     removeIndices(ST, won);
     removeIndices(m_poolOrigin, won);
     iCount = qint32(ST.size()) - 1;
+    m_mayWin = RosterSheet::mayWinMasks(groups, start.rules);
 
     qint16 *const configured[] = {&c1, &c2, &c3};
     qint16 *const left[] = {&g1, &g2, &g3};

@@ -7,17 +7,41 @@
 
 #include "draw/main_form.h"
 #include "draw/random_pick.h"
-#include "draw/roster.h"
 #include "platform/auto_size_label.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/numeric_text.h"
 #include "platform/text_codec.h"
+#include "roster/roster.h"
+#include "roster/roster_sheet.h"
 #include "windows/prize_settings_form.h"
+#include "windows/roster_columns_form.h"
+#include "windows/window_setup.h"
 
 void MainForm::LoadFileLines(const QString &strPath, QStringList &strLines)
 {
     Roster::loadFileLines(strPath, strLines);
+}
+
+std::optional<MainForm::SheetChoice> MainForm::chooseSheetColumns(const QByteArray &bytes,
+                                                                  Roster::Source::Kind kind)
+{
+    auto read = [&bytes, kind](int sheet, QString *error) {
+        return RosterSheet::readTable(bytes, kind, sheet, error);
+    };
+    QString error;
+    std::optional<RosterSheet::Table> table = read(0, &error);
+    if (!table) {
+        showMessage(QStringLiteral("名单表格无法读取：") + error +
+                    QStringLiteral("\n名单没有读取。"));
+        return std::nullopt;
+    }
+    RosterColumnsForm form(std::move(*table), kind, read, mstrPath, this);
+    form.setWindowModality(Qt::ApplicationModal);
+    WindowSetup::centreOnScreen(&form);
+    if (form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return SheetChoice{form.source(), form.pool(), form.rules()};
 }
 
 void MainForm::Command1_Click()
@@ -32,7 +56,8 @@ void MainForm::Command1_Click()
 
     FileDialogService::Request request;
     request.startDirectory = mstrPath;
-    request.filter = QStringLiteral("vok 文件 (*.vok)");
+    request.filter = QStringLiteral("名单文件 (*.vok *.xlsx *.csv);;vok 文件 (*.vok);;"
+                                    "xlsx 文件 (*.xlsx);;csv 文件 (*.csv)");
     const QString chosen = FileDialogService::current().openFileName(request);
     if (chosen.isEmpty())
         return; // cancelled: nothing changes
@@ -41,7 +66,29 @@ void MainForm::Command1_Click()
     if (!bytes)
         return; // cannot be opened or read: the operator may pick again
 
-    Roster::Pool pool = Roster::buildPool(*bytes);
+    // A file is read by what it is: a sheet whatever its name, and bytes that are no text are
+    // never put on stage as names.
+    const RosterSheet::Classified what = RosterSheet::classify(*bytes, chosen);
+    if (!what.refusal.isEmpty()) {
+        showMessage(what.refusal + QStringLiteral("\n名单没有读取。"));
+        return;
+    }
+    Roster::Pool pool;
+    Roster::Source source;
+    Roster::PrizeRules rules;
+    QStringList groups;
+    if (what.kind == Roster::Source::Kind::Vok) {
+        pool = Roster::buildPool(*bytes);
+    } else {
+        const std::optional<SheetChoice> sheet = chooseSheetColumns(*bytes, what.kind);
+        if (!sheet)
+            return; // unreadable or cancelled: nothing is loaded
+        source = sheet->source;
+        rules = sheet->rules;
+        pool.entries = sheet->pool.entries;
+        pool.accepted = sheet->pool.entries;
+        groups = sheet->pool.groups;
+    }
     RandomSource::shared().reseedFromClock();
 
     // The counts are converted before anything is written, so the journal records them; they
@@ -67,6 +114,8 @@ void MainForm::Command1_Click()
     start.rosterSize = roster.size;
     start.rosterSha256 = roster.sha256;
     start.poolSize = pool.entries.size();
+    start.source = source;
+    start.rules = rules;
     if (!m_record.start(resultsPath, start)) {
         // The event cannot be drawn without its record: nothing is loaded and no file is left,
         // so the operator can mend the disk and load again.
@@ -83,6 +132,7 @@ void MainForm::Command1_Click()
     iCount = qint32(ST.size()) - 1;
     m_poolOrigin.resize(size_t(ST.size()));
     std::iota(m_poolOrigin.begin(), m_poolOrigin.end(), 0);
+    m_mayWin = RosterSheet::mayWinMasks(groups, rules);
     Command1->setEnabled(false);
     Command5->setEnabled(false);
 

@@ -13,6 +13,7 @@
 #include "platform/fault_points.h"
 #include "record/level_names.h"
 #include "record/results_file.h"
+#include "roster/roster_choices.h"
 
 namespace Journal {
 
@@ -84,6 +85,54 @@ std::optional<qint64> readWhole(const QJsonObject &o, const char *name, qint64 l
     return d;
 }
 
+// A sheet's columns and rules, as the event record keeps them.
+QJsonObject sheetObject(const Roster::Source &source, const Roster::PrizeRules &rules)
+{
+    QJsonArray text;
+    for (int c : source.textColumns)
+        text.append(c);
+    return QJsonObject{{QStringLiteral("kind"), Roster::kindName(source.kind)},
+                       {QStringLiteral("sheet"), source.sheet},
+                       {QStringLiteral("sheet_name"), source.sheetName},
+                       {QStringLiteral("text_columns"), text},
+                       {QStringLiteral("id_column"), source.idColumn},
+                       {QStringLiteral("group_column"), source.groupColumn},
+                       {QStringLiteral("not_eligible"), RosterChoices::rulesObject(rules)}};
+}
+
+std::optional<std::pair<Roster::Source, Roster::PrizeRules>> sheetFrom(const QJsonValue &value)
+{
+    const QJsonObject o = value.toObject();
+    Roster::Source source;
+    const QString kind = o.value(QStringLiteral("kind")).toString();
+    if (kind == QStringLiteral("xlsx"))
+        source.kind = Roster::Source::Kind::Xlsx;
+    else if (kind == QStringLiteral("csv"))
+        source.kind = Roster::Source::Kind::Csv;
+    else
+        return std::nullopt;
+    const auto sheet = readWhole(o, "sheet", 0, 65535);
+    const auto id = readWhole(o, "id_column", -1, 16383);
+    const auto group = readWhole(o, "group_column", -1, 16383);
+    const auto rules = RosterChoices::rulesFrom(o.value(QStringLiteral("not_eligible")));
+    if (!sheet || !id || !group || !rules || !o.value(QStringLiteral("sheet_name")).isString())
+        return std::nullopt;
+    source.sheet = int(*sheet);
+    source.sheetName = o.value(QStringLiteral("sheet_name")).toString();
+    source.idColumn = int(*id);
+    source.groupColumn = int(*group);
+    const QJsonArray text = o.value(QStringLiteral("text_columns")).toArray();
+    for (const QJsonValue &v : text) {
+        const auto c = v.isDouble() ? wholeNumber(v.toDouble()) : std::nullopt;
+        if (!c || *c < 0 || *c > 16383)
+            return std::nullopt;
+        source.textColumns.append(int(*c));
+    }
+    if (source.textColumns.isEmpty())
+        return std::nullopt;
+    return std::pair{source, *rules};
+}
+
 std::optional<EventStart> readEventStart(const QJsonObject &o)
 {
     EventStart s;
@@ -126,6 +175,13 @@ std::optional<EventStart> readEventStart(const QJsonObject &o)
         return std::nullopt;
     s.rosterSize = *size;
     s.poolSize = *pool;
+    if (o.contains(QStringLiteral("sheet"))) {
+        const auto sheet = sheetFrom(o.value(QStringLiteral("sheet")));
+        if (!sheet)
+            return std::nullopt;
+        s.source = sheet->first;
+        s.rules = sheet->second;
+    }
     return s;
 }
 
@@ -431,7 +487,7 @@ QJsonObject eventRecord(const EventStart &s)
     QJsonObject counters;
     for (int k = 0; k < 9; ++k)
         counters.insert(QLatin1String(kCounterNames[k]), int(s.counters[size_t(k)]));
-    return QJsonObject{
+    QJsonObject o{
         {QStringLiteral("kind"), QStringLiteral("event")},
         {QStringLiteral("format"), kFormat},
         {QStringLiteral("results"), s.resultsName},
@@ -446,6 +502,10 @@ QJsonObject eventRecord(const EventStart &s)
                                                {QStringLiteral("sha256"), s.rosterSha256}}},
         {QStringLiteral("pool"), s.poolSize},
     };
+    // A .vok event's record stays as it always was.
+    if (s.source.isSheet())
+        o.insert(QStringLiteral("sheet"), sheetObject(s.source, s.rules));
+    return o;
 }
 
 QJsonObject entryRecord(const Entry &e)

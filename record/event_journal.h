@@ -9,6 +9,8 @@
 #include <array>
 #include <optional>
 
+#include "roster/roster_source.h"
+
 // The event journal: a machine-readable account of one event, beside its results file, in JSON
 // Lines (UTF-8, one record a line, "\n" after each). Every record is a JSON object whose last
 // member is "hash": the SHA-256 (hex) of the record's exact bytes up to that member, with the
@@ -44,6 +46,8 @@ struct EventStart
     QString rosterSha256;             // hex SHA-256 of its bytes
     qint64 poolSize = 0;              // entries in the pool built from it
     QString headerSha256;             // hex SHA-256 of the header bytes in the results file
+    Roster::Source source;            // how the pool was made from the roster file
+    Roster::PrizeRules rules;         // who may win which level (a sheet's groups)
 
     qint16 configuredRounds(int level) const { return counters[size_t(level - 1)]; }
     qint16 winnersPerRound(int level) const { return counters[size_t(6 + level - 1)]; }

@@ -34,6 +34,19 @@ std::optional<PoolMismatch> firstPoolMismatch(const QList<Journal::Entry> &entri
     return std::nullopt;
 }
 
+std::optional<PoolMismatch> firstIneligible(const QList<Journal::Entry> &entries,
+                                            const QStringList &groups,
+                                            const Roster::PrizeRules &rules)
+{
+    for (const Journal::Entry &e : entries) {
+        for (const Journal::Winner &w : e.winners) {
+            if (!rules.mayWin(e.level, groups.value(w.index)))
+                return PoolMismatch{&e, w};
+        }
+    }
+    return std::nullopt;
+}
+
 QByteArray headerBytes(const Journal::EventStart &start)
 {
     Results::HeaderFields header;

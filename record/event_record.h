@@ -33,6 +33,11 @@ struct PoolMismatch
 std::optional<PoolMismatch> firstPoolMismatch(const QList<Journal::Entry> &entries,
                                               const QStringList &pool);
 
+// The first winner of a round or a redraw whose group may not win its level.
+std::optional<PoolMismatch> firstIneligible(const QList<Journal::Entry> &entries,
+                                            const QStringList &groups,
+                                            const Roster::PrizeRules &rules);
+
 // How far a results file agrees with its journal.
 struct Reconciled
 {

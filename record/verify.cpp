@@ -1,6 +1,7 @@
 #include "record/verify.h"
 
 #include <QFileInfo>
+#include <numeric>
 
 #include "platform/text_codec.h"
 #include "record/event_journal.h"
@@ -8,6 +9,8 @@
 #include "record/level_names.h"
 #include "record/workbook.h"
 #include "record/workbook_reader.h"
+#include "roster/roster_choices.h"
+#include "roster/roster_sheet.h"
 
 namespace Verify {
 
@@ -143,9 +146,51 @@ QString compareWorkbook(const QString &path, const QByteArray &bytes, const Jour
     return QString();
 }
 
+QString columnNames(const QStringList &header, const QList<int> &columns)
+{
+    QStringList names;
+    for (int c : columns)
+        names.append(header.value(c).trimmed().isEmpty() ? QStringLiteral("第 %1 列").arg(c + 1)
+                                                         : header.value(c).trimmed());
+    return names.join(QStringLiteral(" + "));
+}
+
+// What the operator chose for a sheet, for the reader of the report.
+void describeSheet(Check &check, const Roster::Source &source, const QStringList &header)
+{
+    QString kind = Roster::kindName(source.kind) + QStringLiteral(" 表格");
+    if (source.kind == Roster::Source::Kind::Xlsx)
+        kind += QStringLiteral("（工作表 “%1”）").arg(source.sheetName);
+    check.say(QStringLiteral("名单类型：") + kind);
+    QString columns = QStringLiteral("名单列：") + columnNames(header, source.textColumns);
+    columns +=
+        QStringLiteral("；工号列：") +
+        (source.idColumn < 0 ? QStringLiteral("无") : columnNames(header, {source.idColumn}));
+    columns +=
+        QStringLiteral("；类别列：") +
+        (source.groupColumn < 0 ? QStringLiteral("无") : columnNames(header, {source.groupColumn}));
+    check.say(columns);
+}
+
+void describeRules(Check &check, const Roster::PrizeRules &rules, const QStringList &groups)
+{
+    std::vector<qint32> origins(size_t(groups.size()));
+    std::iota(origins.begin(), origins.end(), 0);
+    const std::vector<quint8> masks = RosterSheet::mayWinMasks(groups, rules);
+    for (int level = 1; level <= 3; ++level) {
+        const QStringList &excluded = rules.excluded[size_t(level - 1)];
+        check.say(QStringLiteral("%1：可中奖 %2 人（%3）")
+                      .arg(Record::levelName(level))
+                      .arg(RosterSheet::eligibleCount(origins, masks, level))
+                      .arg(excluded.isEmpty() ? QStringLiteral("所有类别")
+                                              : QStringLiteral("不含类别 ") +
+                                                    excluded.join(QStringLiteral("、"))));
+    }
+}
+
 } // namespace
 
-Outcome fingerprint(const QString &rosterPath, PoolBuilder pool)
+Outcome fingerprint(const QString &rosterPath, PoolBuilder pool, const QString &programDir)
 {
     Check check;
     const auto bytes = readWhole(rosterPath);
@@ -155,7 +200,51 @@ Outcome fingerprint(const QString &rosterPath, PoolBuilder pool)
     check.say(QStringLiteral("名单文件：") + QFileInfo(rosterPath).absoluteFilePath());
     check.say(QStringLiteral("大小：%1 字节").arg(print.size));
     check.say(QStringLiteral("SHA-256：") + print.sha256);
-    check.say(QStringLiteral("抽奖名单人数：%1").arg(pool(*bytes).size()));
+    const RosterSheet::Classified what = RosterSheet::classify(*bytes, rosterPath);
+    if (!what.refusal.isEmpty()) {
+        check.outcome.exitCode = 1;
+        check.say(what.refusal);
+        return check.outcome;
+    }
+    if (what.kind == Roster::Source::Kind::Vok) {
+        check.say(QStringLiteral("抽奖名单人数：%1").arg(pool(*bytes).size()));
+        return check.outcome;
+    }
+    QString error;
+    const std::optional<RosterSheet::Table> first =
+        RosterSheet::readTable(*bytes, what.kind, 0, &error);
+    if (!first)
+        return check.missing(QStringLiteral("名单表格（%1）").arg(error), rosterPath);
+    // The sheet the program would take: the first whose header has a kept choice.
+    Roster::Source source;
+    std::optional<RosterSheet::Table> table;
+    for (int sheet = 0; sheet < std::max<int>(1, int(first->sheetNames.size())) && !table;
+         ++sheet) {
+        std::optional<RosterSheet::Table> t =
+            sheet == 0 ? first : RosterSheet::readTable(*bytes, what.kind, sheet, nullptr);
+        if (!t)
+            continue;
+        if (const auto kept = RosterChoices::rememberedColumns(programDir, t->header())) {
+            source = *kept;
+            source.sheet = sheet;
+            table = std::move(t);
+        }
+    }
+    if (!table) {
+        table = first;
+        source = RosterSheet::firstChoice(first->header());
+    }
+    source.kind = what.kind;
+    source.sheetName = table->sheetNames.value(source.sheet);
+    describeSheet(check, source, table->header());
+    const RosterSheet::Pool built = RosterSheet::poolOf(*table, source);
+    if (!built.error.isEmpty()) {
+        check.outcome.exitCode = 1;
+        check.say(built.error);
+        return check.outcome;
+    }
+    check.say(QStringLiteral("抽奖名单人数：%1").arg(built.entries.size()));
+    describeRules(check, RosterChoices::loadRules(programDir).rules, built.groups);
     return check.outcome;
 }
 
@@ -225,7 +314,20 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
     if (!Record::isRecordedRoster(start, *rosterBytes))
         return check.failed(QStringLiteral("名单文件与抽奖记录不符（大小或 SHA-256 不同）：") +
                             roster);
-    const QStringList entries = pool(*rosterBytes);
+    QStringList entries;
+    QStringList groups;
+    if (start.source.isSheet()) {
+        RosterSheet::Pool built = RosterSheet::poolOf(*rosterBytes, start.source);
+        if (!built.error.isEmpty())
+            return check.failed(QStringLiteral("无法按记录的列由名单表格建立抽奖名单：") +
+                                built.error);
+        describeSheet(check, start.source, built.header);
+        entries = std::move(built.entries);
+        groups = std::move(built.groups);
+        describeRules(check, start.rules, groups);
+    } else {
+        entries = pool(*rosterBytes);
+    }
     if (entries.size() != start.poolSize) {
         return check.failed(QStringLiteral("由名单文件建立的抽奖名单有 %1 人，抽奖记录为 %2 人")
                                 .arg(entries.size())
@@ -257,6 +359,12 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
                                 .arg(describe(*wrong->entry), wrong->winner.text)
                                 .arg(wrong->winner.index + 1)
                                 .arg(entries[wrong->winner.index]));
+    }
+    if (const auto wrong = Record::firstIneligible(h.entries, groups, start.rules)) {
+        return check.failed(QStringLiteral("%1 的 “%2” 属于类别 “%3”，这一类别不可以中%4")
+                                .arg(describe(*wrong->entry), wrong->winner.text,
+                                     groups.value(wrong->winner.index),
+                                     Record::levelName(wrong->entry->level)));
     }
     int redraws = 0;
     qsizetype absent = 0;

@@ -34,7 +34,10 @@ Outcome verifyEvent(const QString &resultsPath, const QString &rosterPath, PoolB
 // at least `minimum` hex digits.
 QString normalizedHex(const QString &text, int minimum);
 
-// The roster's SHA-256 and pool size, to publish before the meeting.
-Outcome fingerprint(const QString &rosterPath, PoolBuilder pool);
+// The roster's SHA-256 and pool size, to publish before the meeting. A sheet's columns and rules
+// are those kept in `programDir` (its header's last choice, else the suggested one), and the
+// count of those who may win each level is printed too.
+Outcome fingerprint(const QString &rosterPath, PoolBuilder pool,
+                    const QString &programDir = QString());
 
 } // namespace Verify

@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "draw/random_pick.h"
-#include "draw/roster.h"
+#include "roster/roster.h"
 #include "platform/fault_points.h"
 #include "platform/file_dialog.h"
 #include "platform/interval_timer.h"

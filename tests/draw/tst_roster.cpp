@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "draw/roster.h"
+#include "roster/roster.h"
 #include "platform/text_codec.h"
 #include "support/program_dir.h"
 

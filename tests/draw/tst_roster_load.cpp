@@ -73,7 +73,9 @@ void TestRosterLoad::dialogStartsInProgramDirectoryWithVokFilter()
     m_stage->loadRoster(QString());
     QCOMPARE(m_stage->dialog.requests.size(), 1);
     QCOMPARE(m_stage->dialog.requests.first().startDirectory, m_dir->path() + u'/');
-    QCOMPARE(m_stage->dialog.requests.first().filter, QStringLiteral("vok 文件 (*.vok)"));
+    QCOMPARE(m_stage->dialog.requests.first().filter,
+             QStringLiteral("名单文件 (*.vok *.xlsx *.csv);;vok 文件 (*.vok);;xlsx 文件 (*.xlsx);;"
+                            "csv 文件 (*.csv)"));
 }
 
 void TestRosterLoad::cancelledDialogChangesNothing()

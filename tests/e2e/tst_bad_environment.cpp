@@ -75,14 +75,16 @@ void TestBadEnvironment::binaryRosterFile()
     QVERIFY(!stage.form().scrollTextLines().isEmpty());
     for (int k = 0; k < 50; ++k)
         stage.form().timScrollText_Timer();
-    stage.prepare(dir.file(QStringLiteral("参与抽奖名单.vok")));
-    QVERIFY(stage.form().iCount > 2);
-    stage.drawRound(3);
-    stage.drawRound(2);
-    stage.drawRound(1);
-    const ResultsRead read = readResults(dir.read(dir.resultsFiles().first()));
-    QCOMPARE(read.header.size(), 14);
-    QVERIFY(read.blocks.size() >= 1); // a name made of line-break-free garbage may even be empty
+    // Bytes that are no text never reach the stage as names: refused, nothing loaded.
+    stage.confirmAndLoad(dir.file(QStringLiteral("参与抽奖名单.vok")));
+    QCOMPARE(stage.boxes.texts().last(),
+             QStringLiteral("这不是名单文件：") +
+                 QDir::toNativeSeparators(dir.file(QStringLiteral("参与抽奖名单.vok"))) +
+                 QStringLiteral("\n名单没有读取。"));
+    QVERIFY(stage.form().ST.isEmpty());
+    QVERIFY(dir.resultsFiles().isEmpty());
+    QVERIFY(!stage.button(QStringLiteral("Command8"))->isEnabled());
+    QVERIFY(stage.button(QStringLiteral("Command1"))->isEnabled()); // another file may be read
 }
 
 void TestBadEnvironment::rosterWithA10MegabyteLine()

@@ -6,7 +6,7 @@
 #include <QSet>
 #include <QTest>
 
-#include "draw/roster.h"
+#include "roster/roster.h"
 #include "e2e/results_reader.h"
 #include "platform/text_codec.h"
 #include "record/event_journal.h"

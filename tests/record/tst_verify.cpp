@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "draw/random_pick.h"
-#include "draw/roster.h"
+#include "roster/roster.h"
 #include "platform/fault_points.h"
 #include "platform/text_codec.h"
 #include "record/event_record.h"

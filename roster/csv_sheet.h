@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // A roster sheet saved as CSV, as HR's Excel writes it: UTF-8 (with or without BOM) or GB18030,
@@ -15,8 +16,15 @@ namespace CsvSheet {
 // in its first line (comma when none is).
 QChar separatorOf(const QString &text);
 
-// Every row with at least one non-blank field, in order; fields keep their text (blanks too).
-// Nullopt with `error` set when a quoted field never ends.
+// Hands every row with at least one non-blank field to `row`, in order; fields keep their text
+// (blanks too). False with `error` set when a quoted field never ends, or when the bytes mix
+// UTF-8 lines with lines in the ANSI code page, which no single decoding could read.
+bool read(const QByteArray &bytes, const std::function<void(QStringList &)> &row,
+          QString *error = nullptr);
+// The same rows as a list.
 std::optional<QList<QStringList>> read(const QByteArray &bytes, QString *error = nullptr);
+
+// True when some lines are UTF-8 with Chinese in them and others are not UTF-8 at all.
+bool mixesEncodings(const QByteArray &bytes);
 
 } // namespace CsvSheet

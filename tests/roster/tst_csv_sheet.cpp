@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "draw/csv_sheet.h"
+#include "roster/csv_sheet.h"
 #include "platform/text_codec.h"
 
 using Rows = QList<QStringList>;

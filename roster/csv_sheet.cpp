@@ -1,4 +1,6 @@
-#include "draw/csv_sheet.h"
+#include "roster/csv_sheet.h"
+
+#include <QStringDecoder>
 
 #include "platform/text_codec.h"
 
@@ -27,11 +29,56 @@ QChar separatorOf(const QString &text)
     return u',';
 }
 
+bool mixesEncodings(const QByteArray &bytes)
+{
+    bool utf8Chinese = false;
+    bool notUtf8 = false;
+    for (qsizetype from = 0; from < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', from);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView line = QByteArrayView(bytes).sliced(from, end - from);
+        from = end + 1;
+        bool ascii = true;
+        for (const char c : line)
+            ascii = ascii && uchar(c) < 0x80;
+        if (ascii)
+            continue;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(line);
+        if (utf8.hasError()) {
+            notUtf8 = true;
+            continue;
+        }
+        // Two characters at least: a short ANSI line can look like UTF-8 by chance.
+        int chinese = 0;
+        for (const QChar c : text)
+            chinese += c.unicode() >= 0x2E80 ? 1 : 0;
+        utf8Chinese = utf8Chinese || chinese >= 2;
+    }
+    return utf8Chinese && notUtf8;
+}
+
 std::optional<QList<QStringList>> read(const QByteArray &bytes, QString *error)
 {
-    const QString text = TextCodec::decode(bytes);
-    const QChar separator = separatorOf(text);
     QList<QStringList> rows;
+    if (!read(
+            bytes, [&rows](QStringList &row) { rows.append(std::move(row)); }, error))
+        return std::nullopt;
+    return rows;
+}
+
+bool read(const QByteArray &bytes, const std::function<void(QStringList &)> &rowRead,
+          QString *error)
+{
+    const TextCodec::Encoding encoding = TextCodec::detectEncoding(bytes);
+    if (encoding == TextCodec::Encoding::Gb18030 && mixesEncodings(bytes)) {
+        if (error)
+            *error = QStringLiteral("表格中混有不同的文字编码，请另存为 UTF-8 的 CSV 后再读取");
+        return false;
+    }
+    const QString text = TextCodec::decode(bytes, encoding);
+    const QChar separator = separatorOf(text);
     QStringList row;
     QString field;
     bool quoted = false;
@@ -44,7 +91,7 @@ std::optional<QList<QStringList>> read(const QByteArray &bytes, QString *error)
         for (const QString &f : row)
             blank = blank && f.trimmed().isEmpty();
         if (!blank)
-            rows.append(row);
+            rowRead(row);
         row.clear();
     };
     for (qsizetype k = 0; k < text.size(); ++k) {
@@ -78,11 +125,11 @@ std::optional<QList<QStringList>> read(const QByteArray &bytes, QString *error)
     if (quoted) {
         if (error)
             *error = QStringLiteral("表格第 %1 行的引号没有结束").arg(quoteLine);
-        return std::nullopt;
+        return false;
     }
     if (!field.isEmpty() || !row.isEmpty())
         endRow();
-    return rows;
+    return true;
 }
 
 } // namespace CsvSheet

@@ -1,4 +1,4 @@
-#include "draw/roster.h"
+#include "roster/roster.h"
 
 #include "platform/text_codec.h"
 

@@ -1,0 +1,141 @@
+#include "roster/roster_choices.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace RosterChoices {
+
+namespace {
+
+QJsonObject readObject(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 16 * 1024 * 1024)
+        return QJsonObject();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+bool writeObject(const QString &path, const QJsonObject &object)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    return file.commit();
+}
+
+QString headerKey(const QStringList &header)
+{
+    return header.join(u'\t');
+}
+
+QJsonArray intArray(const QList<int> &values)
+{
+    QJsonArray array;
+    for (int v : values)
+        array.append(v);
+    return array;
+}
+
+std::optional<QStringList> stringList(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const QJsonValue &v : value.toArray()) {
+        if (!v.isString())
+            return std::nullopt;
+        list.append(v.toString());
+    }
+    return list;
+}
+
+} // namespace
+
+QString columnsPath(const QString &programDir)
+{
+    return programDir + QStringLiteral("名单列设置.json");
+}
+
+QString rulesPath(const QString &programDir)
+{
+    return programDir + QStringLiteral("中奖类别设置.json");
+}
+
+std::optional<Roster::Source> rememberedColumns(const QString &programDir,
+                                                const QStringList &header)
+{
+    const QJsonObject all = readObject(columnsPath(programDir));
+    const QJsonValue value = all.value(headerKey(header));
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject o = value.toObject();
+    Roster::Source source;
+    const int columns = int(header.size());
+    for (const QJsonValue &v : o.value(QStringLiteral("text")).toArray()) {
+        const int c = v.toInt(-1);
+        if (c < 0 || c >= columns || source.textColumns.contains(c))
+            return std::nullopt;
+        source.textColumns.append(c);
+    }
+    source.idColumn = o.value(QStringLiteral("id")).toInt(-1);
+    source.groupColumn = o.value(QStringLiteral("group")).toInt(-1);
+    if (source.textColumns.isEmpty() || source.idColumn >= columns || source.groupColumn >= columns)
+        return std::nullopt;
+    return source;
+}
+
+bool rememberColumns(const QString &programDir, const QStringList &header,
+                     const Roster::Source &source)
+{
+    QJsonObject all = readObject(columnsPath(programDir));
+    all.insert(headerKey(header),
+               QJsonObject{{QStringLiteral("text"), intArray(source.textColumns)},
+                           {QStringLiteral("id"), source.idColumn},
+                           {QStringLiteral("group"), source.groupColumn}});
+    return writeObject(columnsPath(programDir), all);
+}
+
+QJsonObject rulesObject(const Roster::PrizeRules &rules)
+{
+    QJsonObject o;
+    for (int level = 1; level <= 3; ++level)
+        o.insert(QString::number(level),
+                 QJsonArray::fromStringList(rules.excluded[size_t(level - 1)]));
+    return o;
+}
+
+std::optional<Roster::PrizeRules> rulesFrom(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    Roster::PrizeRules rules;
+    for (int level = 1; level <= 3; ++level) {
+        const auto groups = stringList(value.toObject().value(QString::number(level)));
+        if (!groups)
+            return std::nullopt;
+        rules.excluded[size_t(level - 1)] = *groups;
+    }
+    return rules;
+}
+
+Rules loadRules(const QString &programDir)
+{
+    const QJsonObject o = readObject(rulesPath(programDir));
+    Rules rules;
+    rules.groups = stringList(o.value(QStringLiteral("groups"))).value_or(QStringList());
+    rules.rules = rulesFrom(o.value(QStringLiteral("not_eligible"))).value_or(Roster::PrizeRules());
+    return rules;
+}
+
+bool saveRules(const QString &programDir, const Rules &rules)
+{
+    return writeObject(
+        rulesPath(programDir),
+        QJsonObject{{QStringLiteral("groups"), QJsonArray::fromStringList(rules.groups)},
+                    {QStringLiteral("not_eligible"), rulesObject(rules.rules)}});
+}
+
+} // namespace RosterChoices

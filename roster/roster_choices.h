@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "roster/roster_source.h"
+
+// What the operator chose for HR's sheets, kept in the program directory: the columns for each
+// header seen, and who may win which level.
+namespace RosterChoices {
+
+QString columnsPath(const QString &programDir); // "名单列设置.json"
+QString rulesPath(const QString &programDir);   // "中奖类别设置.json"
+
+// The columns chosen last time for a sheet with this very header.
+std::optional<Roster::Source> rememberedColumns(const QString &programDir,
+                                                const QStringList &header);
+bool rememberColumns(const QString &programDir, const QStringList &header,
+                     const Roster::Source &source);
+
+struct Rules
+{
+    QStringList groups; // the groups of the sheet read last, for the prize settings
+    Roster::PrizeRules rules;
+};
+Rules loadRules(const QString &programDir);
+bool saveRules(const QString &programDir, const Rules &rules);
+
+// Rules as the journal and the files keep them: {"1": [...], "2": [...], "3": [...]}.
+QJsonObject rulesObject(const Roster::PrizeRules &rules);
+std::optional<Roster::PrizeRules> rulesFrom(const QJsonValue &value);
+
+} // namespace RosterChoices

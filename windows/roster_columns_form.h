@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+#include "roster/roster_sheet.h"
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+// "名单列设置": HR's sheet as it will be drawn. The operator sees the header and the first rows,
+// ticks the columns that make a person's text, and may name an ID column (duplicates refused)
+// and a group column with the levels each group may win. Enter accepts.
+class RosterColumnsForm : public QDialog
+{
+    Q_OBJECT
+public:
+    // Reads sheet `sheet` of the file; nullopt with the reason when it cannot.
+    using SheetReader = std::function<std::optional<RosterSheet::Table>(int sheet, QString *error)>;
+
+    RosterColumnsForm(RosterSheet::Table table, Roster::Source::Kind kind, SheetReader reader,
+                      const QString &programDir, QWidget *parent = nullptr);
+
+    // After an accept: the columns, the pool they make and the rules.
+    const Roster::Source &source() const { return m_source; }
+    const RosterSheet::Pool &pool() const { return m_pool; }
+    const Roster::PrizeRules &rules() const { return m_rules; }
+
+    // The groups of the group column now chosen, in sheet order.
+    QStringList groups() const;
+
+public slots:
+    void ok_Click();
+
+private:
+    void showTable();
+    void sheetChosen(int sheet);
+    void groupColumnChosen();
+    void updateExample();
+    Roster::Source chosenSource() const;
+    Roster::PrizeRules chosenRules() const;
+
+    RosterSheet::Table m_table;
+    Roster::Source::Kind m_kind;
+    SheetReader m_reader;
+    QString m_programDir;
+    Roster::Source m_source;
+    RosterSheet::Pool m_pool;
+    Roster::PrizeRules m_rules;
+
+    QComboBox *m_sheet = nullptr;
+    QTableWidget *m_preview = nullptr;
+    QListWidget *m_textColumns = nullptr;
+    QComboBox *m_idColumn = nullptr;
+    QComboBox *m_groupColumn = nullptr;
+    QTableWidget *m_eligibility = nullptr;
+    QLabel *m_example = nullptr;
+    QPushButton *m_ok = nullptr;
+};
