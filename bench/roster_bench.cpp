@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_data.h"
-#include "draw/roster.h"
+#include "roster/roster.h"
 #include "platform/text_codec.h"
 
 static void RosterPool(benchmark::State &state)

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <cstdint>
 
-#include "draw/roster.h"
+#include "roster/roster.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/text_codec.h"
 

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 
-#include "draw/roster.h"
+#include "roster/roster.h"
 #include "fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
