@@ -17,6 +17,17 @@ for encoding in gb18030 utf-8; do
 done
 
 echo
+echo "== HR's sheet read into the pool, whole process (100,000 rows: 工号, 姓名, 部门, 类别; 1,000,000 as .xlsx)"
+sheets=$(mktemp -d)
+"$bin/sheet_load_probe" make "$sheets" 100000
+for kind in vok csv xlsx; do
+    for run in 1 2 3; do "$bin/sheet_load_probe" load "$sheets/名单.$kind"; done
+done
+"$bin/sheet_load_probe" make "$sheets" 1000000
+"$bin/sheet_load_probe" load "$sheets/名单.xlsx"
+rm -rf "$sheets"
+
+echo
 echo "== Continuing an interrupted event (1,000,000 lines, 1000 rounds of 10 drawn)"
 dir=$(mktemp -d)
 QT_QPA_PLATFORM=offscreen "$bin/continue_probe" make "$dir" 1000000 1000 2>/dev/null

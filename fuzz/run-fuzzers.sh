@@ -4,10 +4,10 @@ set -euo pipefail
 build=${1:-build-fuzz}
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
-for target in ${TARGETS:-ini lines numeric results journal workbook}; do
+for target in ${TARGETS:-ini lines numeric results journal workbook csv sheet}; do
     # A workbook is a zip of several kilobytes; the other inputs are small texts.
     max_len=4096
-    [ "$target" = workbook ] && max_len=65536
+    case $target in workbook | sheet) max_len=65536 ;; esac
     work=$(mktemp -d)
     cp -r "$here/corpus/$target/." "$work/"
     echo "== fuzz_$target for ${seconds}s"

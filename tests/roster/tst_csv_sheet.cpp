@@ -12,6 +12,7 @@ private slots:
     void readsRowsAsExcelWritesThem_data();
     void readsRowsAsExcelWritesThem();
     void unfinishedQuoteIsRefused();
+    void mixedEncodingsAreRefused();
 };
 
 void TestCsvSheet::readsRowsAsExcelWritesThem_data()
@@ -59,6 +60,18 @@ void TestCsvSheet::unfinishedQuoteIsRefused()
     QString error;
     QVERIFY(!CsvSheet::read(QByteArray("a,b\r\n1,\"never\r\nends\r\n"), &error));
     QCOMPARE(error, QStringLiteral("表格第 2 行的引号没有结束"));
+}
+
+void TestCsvSheet::mixedEncodingsAreRefused()
+{
+    // Two exports pasted into one file: a UTF-8 half and an ANSI half.
+    const QByteArray mixed = QStringLiteral("工号,姓名\r\n1001,张三丰\r\n").toUtf8() +
+                             TextCodec::toAnsi(QStringLiteral("1002,李四光\r\n"));
+    QString error;
+    QVERIFY(!CsvSheet::read(mixed, &error));
+    QCOMPARE(error, QStringLiteral("表格中混有不同的文字编码，请另存为 UTF-8 的 CSV 后再读取"));
+    // An ANSI sheet alone is read as ANSI.
+    QVERIFY(CsvSheet::read(TextCodec::toAnsi(QStringLiteral("工号,姓名\r\n1002,李四光\r\n"))));
 }
 
 QTEST_GUILESS_MAIN(TestCsvSheet)

@@ -1,0 +1,216 @@
+#include <QApplication>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "draw/random_pick.h"
+#include "record/verify.h"
+#include "roster/roster.h"
+#include "support/sheet_files.h"
+#include "support/stage.h"
+#include "windows/roster_columns_form.h"
+
+// HR's sheet drawn as a whole event through the real windows: 名单列设置, the rule on who may
+// win which level, continuing after a kill, and the verifier.
+class TestSheetEvent : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void outsourcedStaffNeverWinTheFirstPrize();
+    void tooFewEligibleRefuseTheRound();
+    void duplicateIdsLoadNothing();
+    void aContinuedEventKeepsItsRule();
+    void theFingerprintPublishesColumnsAndRules();
+
+private:
+    using Choose = std::function<void(RosterColumnsForm &)>;
+    // 读取验证数据 on `sheet`; `choose` acts in 名单列设置, then Enter, as the operator does. A
+    // window still open after Enter (a refusal) is cancelled.
+    void loadSheet(const QString &sheet, const Choose &choose = {});
+    static void untick(RosterColumnsForm &form, const QString &group, int level);
+    // Every round of the three levels; the winners of each level.
+    std::array<QStringList, 3> drawWholeEvent(int roundsSoFar1 = 0);
+    static bool outsourced(const QString &winner); // every 4th of SheetFiles::staff
+
+    std::unique_ptr<ProgramDir> m_dir;
+    std::unique_ptr<Stage> m_stage;
+    QString m_sheet;
+};
+
+void TestSheetEvent::init()
+{
+    m_dir = std::make_unique<ProgramDir>();
+    m_dir->writeSettings(2, 3, 2, 3, 3, 4);
+    m_sheet = m_dir->file(QStringLiteral("员工名单.xlsx"));
+    SheetFiles::writeXlsx(m_sheet, SheetFiles::staff(40));
+    m_stage = std::make_unique<Stage>(*m_dir);
+}
+
+void TestSheetEvent::cleanup()
+{
+    m_stage.reset();
+    m_dir.reset();
+    RandomSource::shared().clearFixedSeed();
+}
+
+void TestSheetEvent::loadSheet(const QString &sheet, const Choose &choose)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *form = qobject_cast<RosterColumnsForm *>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        seen = true;
+        QCOMPARE(form->objectName(), QStringLiteral("名单列设置"));
+        if (choose)
+            choose(*form);
+        QTest::keyClick(form, Qt::Key_Return);
+        if (form->isVisible())
+            form->reject();
+    });
+    m_stage->confirmAndLoad(sheet);
+    QVERIFY(seen);
+}
+
+void TestSheetEvent::untick(RosterColumnsForm &form, const QString &group, int level)
+{
+    auto *grid = form.findChild<QTableWidget *>(QStringLiteral("可中奖类别"));
+    QVERIFY(grid);
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        if (grid->verticalHeaderItem(r)->text() == group) {
+            grid->item(r, level - 1)->setCheckState(Qt::Unchecked);
+            return;
+        }
+    }
+    QFAIL("the group is not in the grid");
+}
+
+std::array<QStringList, 3> TestSheetEvent::drawWholeEvent(int roundsSoFar1)
+{
+    std::array<QStringList, 3> winners;
+    for (int round = 0; round < 3; ++round)
+        winners[2] += m_stage->drawRound(3);
+    for (int round = 0; round < 2; ++round)
+        winners[1] += m_stage->drawRound(2);
+    for (int round = roundsSoFar1; round < 2; ++round)
+        winners[0] += m_stage->drawRound(1);
+    return winners;
+}
+
+bool TestSheetEvent::outsourced(const QString &winner)
+{
+    return (winner.section(u' ', 0, 0).toInt() - 1000) % 4 == 0;
+}
+
+void TestSheetEvent::outsourcedStaffNeverWinTheFirstPrize()
+{
+    // Ten events of six 一等奖 winners among 40, of whom 10 are 外包: by chance alone some would
+    // be drawn.
+    int firstPrizes = 0;
+    for (int event = 0; event < 10; ++event) {
+        if (event > 0) {
+            cleanup();
+            init();
+        }
+        RandomSource::shared().setFixedSeed(quint64(100 + event));
+        loadSheet(m_sheet,
+                  [](RosterColumnsForm &form) { untick(form, QStringLiteral("外包"), 1); });
+        QCOMPARE(m_stage->form().ST.size(), 40);
+        QCOMPARE(m_stage->form().ST.first(), QStringLiteral("1001 员工1"));
+        m_stage->unlock();
+        const std::array<QStringList, 3> winners = drawWholeEvent();
+        QCOMPARE(winners[0].size(), 6);
+        for (const QString &w : winners[0])
+            QVERIFY2(!outsourced(w), qPrintable(w));
+        firstPrizes += int(winners[0].size());
+
+        const Verify::Outcome outcome =
+            Verify::verifyEvent(m_stage->form().str2, QString(), Roster::poolEntries);
+        QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.report.join(u'\n')));
+        QVERIFY(outcome.report.contains(QStringLiteral("一等奖：可中奖 30 人（不含类别 外包）")));
+    }
+    QCOMPARE(firstPrizes, 60);
+}
+
+void TestSheetEvent::tooFewEligibleRefuseTheRound()
+{
+    // 一等奖 for 外包 only: 10 may win it, too few for 10 a round.
+    m_dir->writeSettings(1, 10, 1, 3, 1, 4);
+    m_stage.reset(); // one stage at a time: each installs its own dialogs
+    m_stage = std::make_unique<Stage>(*m_dir);
+    loadSheet(m_sheet, [](RosterColumnsForm &form) { untick(form, QStringLiteral("正式"), 1); });
+    m_stage->unlock();
+    m_stage->click(Stage::levelButton(1));
+    QCOMPARE(m_stage->boxes.texts().last(),
+             QStringLiteral("参与抽奖人数小于奖项数量，不用进行抽奖，请重新检查读入抽奖名单或者奖项"
+                            "设置！"));
+    QCOMPARE(m_stage->button(Stage::levelButton(1))->text(), QStringLiteral("一等奖"));
+    // The other levels still draw from everyone.
+    QCOMPARE(m_stage->drawRound(3).size(), 4);
+}
+
+void TestSheetEvent::duplicateIdsLoadNothing()
+{
+    QList<QStringList> rows = SheetFiles::staff(10);
+    rows.append(
+        {QStringLiteral("1003"), QStringLiteral("重名"), QString(), QStringLiteral("正式")});
+    SheetFiles::writeXlsx(m_sheet, rows);
+    loadSheet(m_sheet);
+    QVERIFY(m_stage->boxes.texts().last().startsWith(QStringLiteral("工号重复：1003")));
+    QVERIFY(m_stage->form().ST.isEmpty());
+    QVERIFY(m_dir->resultsFiles().isEmpty());
+    QVERIFY(m_stage->button(QStringLiteral("Command1"))->isEnabled());
+}
+
+void TestSheetEvent::aContinuedEventKeepsItsRule()
+{
+    RandomSource::shared().setFixedSeed(5);
+    loadSheet(m_sheet, [](RosterColumnsForm &form) { untick(form, QStringLiteral("外包"), 1); });
+    m_stage->unlock();
+    QStringList third;
+    for (int round = 0; round < 3; ++round)
+        third += m_stage->drawRound(3);
+    const QStringList first = m_stage->drawRound(1);
+    m_stage.reset(); // killed: the next start finds the event unfinished
+
+    // The rules kept in the program directory change; the event keeps its own.
+    QFile::remove(m_dir->file(QStringLiteral("中奖类别设置.json")));
+    m_stage = std::make_unique<Stage>(*m_dir);
+    m_stage->boxes.setNextAnswer(MessageBoxService::Answer::Ok);
+    m_stage->form().offerUnfinishedEvent();
+    QCOMPARE(m_stage->form().ST.size(), 40 - 12 - 3);
+    m_stage->unlock();
+    // The first prize was begun: it is finished first, under its rule.
+    QCOMPARE(m_stage->enabledButtons().contains(QStringLiteral("Command2")), false);
+    const QStringList rest = m_stage->drawRound(1);
+    for (int round = 0; round < 2; ++round)
+        m_stage->drawRound(2);
+    for (const QString &w : first + rest)
+        QVERIFY2(!outsourced(w), qPrintable(w));
+    const Verify::Outcome outcome =
+        Verify::verifyEvent(m_stage->form().str2, QString(), Roster::poolEntries);
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.report.join(u'\n')));
+}
+
+void TestSheetEvent::theFingerprintPublishesColumnsAndRules()
+{
+    loadSheet(m_sheet, [](RosterColumnsForm &form) { untick(form, QStringLiteral("外包"), 1); });
+    const Verify::Outcome outcome =
+        Verify::fingerprint(m_sheet, Roster::poolEntries, m_dir->path() + u'/');
+    QCOMPARE(outcome.exitCode, 0);
+    const QStringList expected{
+        QStringLiteral("名单类型：xlsx 表格（工作表 “名单”）"),
+        QStringLiteral("名单列：工号 + 姓名；工号列：工号；类别列：类别"),
+        QStringLiteral("抽奖名单人数：40"),
+        QStringLiteral("一等奖：可中奖 30 人（不含类别 外包）"),
+        QStringLiteral("二等奖：可中奖 40 人（所有类别）"),
+        QStringLiteral("三等奖：可中奖 40 人（所有类别）"),
+    };
+    QCOMPARE(outcome.report.mid(outcome.report.size() - expected.size()), expected);
+}
+
+QTEST_MAIN(TestSheetEvent)
+#include "tst_sheet_event.moc"
