@@ -13,7 +13,7 @@
 
 #include "draw/names_label.h"
 #include "draw/presenter_keys.h"
-#include "draw/random_pick.h"
+#include "event/random_pick.h"
 #include "layout/proportional_layout.h"
 #include "platform/auto_size_label.h"
 #include "platform/design_resources.h"
@@ -89,7 +89,14 @@ QListView *hiddenList(const QString &name, QStringListModel *model, const QRect 
 
 } // namespace
 
-MainForm::MainForm(QWidget *parent) : QWidget(parent)
+MainForm::MainForm(QWidget *parent)
+    : QWidget(parent), m_event(new DrawEvent(this)), i(m_event->i), ST(m_event->ST),
+      iCount(m_event->iCount), g1(m_event->g1), g2(m_event->g2), g3(m_event->g3), c1(m_event->c1),
+      c2(m_event->c2), c3(m_event->c3), n1(m_event->n1), n2(m_event->n2), n3(m_event->n3),
+      nflag(m_event->nflag), str2(m_event->str2), minimumRollMs(m_event->minimumRollMs),
+      m_record(m_event->record), m_poolOrigin(m_event->poolOrigin), m_mayWin(m_event->mayWin),
+      m_levelInProgress(m_event->levelInProgress), m_continued(m_event->continued),
+      m_lastStopWasRedraw(m_event->lastStopWasRedraw), m_redraw(m_event->redraw)
 {
     initDesignResources();
     setObjectName(QStringLiteral("抽奖主"));
@@ -106,22 +113,62 @@ MainForm::MainForm(QWidget *parent) : QWidget(parent)
 
 QPushButton *MainForm::presenterTarget() const
 {
-    // The 补抽 window is the operator's: no level starts behind it.
-    if (m_redrawForm && m_redrawForm->isVisible())
-        return nullptr;
-    if (m_redraw.rolling)
-        return Command6;
-    if (Timer1->isEnabled() && nflag != 0)
-        return levelButton(nflag);
-    QPushButton *open = nullptr;
-    for (int flag = 1; flag <= 3; ++flag) {
-        if (!levelButton(flag)->isEnabled())
-            continue;
-        if (open)
-            return nullptr; // more than one level to choose from: the operator chooses
-        open = levelButton(flag);
+    const bool redrawWindowOpen = m_redrawForm && m_redrawForm->isVisible();
+    return commandButton(m_event->presenterButton(Timer1->isEnabled(), redrawWindowOpen));
+}
+
+QPushButton *MainForm::commandButton(int number) const
+{
+    QPushButton *const buttons[] = {Command1, Command2, Command3, Command4, Command5,
+                                    Command6, Command7, Command8, Command9};
+    return number >= 1 && number <= DrawEvent::kButtons ? buttons[number - 1] : nullptr;
+}
+
+bool MainForm::isRolling() const
+{
+    return Timer1->isEnabled();
+}
+
+void MainForm::onPressed(int number)
+{
+    switch (number) {
+    case 1:
+        Command1_Click();
+        break;
+    case 2:
+        Command2_Click();
+        break;
+    case 3:
+        Command3_Click();
+        break;
+    case 4:
+        Command4_Click();
+        break;
+    case 5:
+        Command5_Click();
+        break;
+    case 6:
+        Command6_Click();
+        break;
+    case 7:
+        Command7_Click();
+        break;
+    case 8:
+        Command8_Click();
+        break;
+    case 9:
+        Command9_Click();
+        break;
+    default:
+        break;
     }
-    return open;
+}
+
+void MainForm::setButtonColumnShown(bool shown)
+{
+    m_buttonColumnShown = shown;
+    for (int number = 1; number <= DrawEvent::kButtons; ++number)
+        commandButton(number)->setVisible(shown);
 }
 
 MainForm::~MainForm()
@@ -192,18 +239,19 @@ void MainForm::buildControls()
                         Command5, Command7, Command8, Command9};
     for (size_t k = 1; k < std::size(order); ++k)
         setTabOrder(order[k - 1], order[k]);
-    connect(Command1, &QPushButton::clicked, this, &MainForm::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &MainForm::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &MainForm::Command3_Click);
-    connect(Command4, &QPushButton::clicked, this, &MainForm::Command4_Click);
-    connect(Command5, &QPushButton::clicked, this, &MainForm::Command5_Click);
-    connect(Command6, &QPushButton::clicked, this, &MainForm::Command6_Click);
-    connect(Command7, &QPushButton::clicked, this, &MainForm::Command7_Click);
-    connect(Command8, &QPushButton::clicked, this, &MainForm::Command8_Click);
-    connect(Command9, &QPushButton::clicked, this, &MainForm::Command9_Click);
-
-    m_list1Items = new QStringListModel(this);
-    m_list2Items = new QStringListModel(this);
+    // The buttons show the event's buttons; a click on any view is the same press.
+    for (int number = 1; number <= DrawEvent::kButtons; ++number) {
+        QPushButton *button = commandButton(number);
+        connect(button, &QPushButton::clicked, m_event, [this, number] { m_event->press(number); });
+    }
+    connect(m_event, &DrawEvent::pressed, this, &MainForm::onPressed);
+    connect(m_event, &DrawEvent::buttonChanged, this, [this](int number) {
+        const DrawEvent::Button &state = m_event->button(number);
+        commandButton(number)->setEnabled(state.enabled);
+        commandButton(number)->setText(state.text);
+    });
+    m_list1Items = m_event->log();
+    m_list2Items = m_event->acceptedLines();
     List1 = hiddenList(QStringLiteral("List1"), m_list1Items, twips(225, 180, 1410, 600), this);
     List2 = hiddenList(QStringLiteral("List2"), m_list2Items, twips(180, 855, 1500, 600), this);
 
@@ -251,8 +299,8 @@ void MainForm::Form_Load()
 
     ResizeInit(this);
 
-    for (QPushButton *button : {Command1, Command2, Command3, Command4, Command6, Command8})
-        button->setEnabled(false);
+    for (int number : {1, 2, 3, 4, 6, 8})
+        m_event->setEnabled(number, false);
     for (QWidget *widget : {static_cast<QWidget *>(Label6), static_cast<QWidget *>(Label7),
                             static_cast<QWidget *>(List2)})
         widget->setVisible(false);
@@ -296,7 +344,7 @@ void MainForm::ResizeForm(QWidget *FormName)
 
 std::vector<qint32> MainForm::GetRndNotRepeat(qint32 NumMin, qint32 NumMax, qint32 n)
 {
-    return pickDistinct(NumMin, NumMax, n, RandomSource::shared(), i);
+    return m_event->GetRndNotRepeat(NumMin, NumMax, n);
 }
 
 QStringList MainForm::DeleteArray(QStringList &X, const QString &s)
@@ -375,8 +423,8 @@ PrizeSettingsForm *MainForm::prizeSettings()
 
 void MainForm::onSettingsAccepted()
 {
-    Command1->setEnabled(true);
-    Command5->setEnabled(false);
+    m_event->setEnabled(1, true);
+    m_event->setEnabled(5, false);
 }
 
 void MainForm::Command8_Click()
@@ -395,16 +443,16 @@ void MainForm::onUnlocked()
     if (m_continued) {
         // A level begun before the interruption is finished before another starts.
         for (int level = 1; level <= 3; ++level) {
-            levelButton(level)->setEnabled(m_levelInProgress ? level == m_levelInProgress
-                                                             : roundsLeft(level) > 0);
+            m_event->setEnabled(DrawEvent::levelButton(level),
+                                m_levelInProgress ? level == m_levelInProgress
+                                                  : m_event->roundsLeft(level) > 0);
         }
-        Command6->setEnabled(!m_redraw.winners.isEmpty());
+        m_event->setEnabled(6, !m_redraw.winners.isEmpty());
     } else {
-        Command2->setEnabled(true);
-        Command3->setEnabled(true);
-        Command4->setEnabled(true);
+        for (int number : {2, 3, 4})
+            m_event->setEnabled(number, true);
     }
-    Command8->setEnabled(false);
+    m_event->setEnabled(8, false);
     m_firstPass = false; // the start-up caption ends here
     移动图3->setVisible(false);
     移动图1->setVisible(false);

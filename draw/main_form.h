@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "event/draw_event.h"
 #include "record/event_record.h"
 #include "roster/roster_sheet.h"
 #include "windows/instructions_form.h"
@@ -29,10 +30,14 @@ class QStringListModel;
 class QTimer;
 struct PrizeLevel;
 
-// "抽奖主": the stage and the operator's console. It owns the state of the whole run.
+// "抽奖主": the stage. It presents the event (DrawEvent) and acts on it; with one screen it is
+// the operator's desk too, with its button column.
 class MainForm : public QWidget
 {
     Q_OBJECT
+    // The event this stage presents; first, as the state members below are the event's own.
+    DrawEvent *const m_event;
+
 public:
     explicit MainForm(QWidget *parent = nullptr);
     ~MainForm() override; // closes the results file
@@ -40,16 +45,18 @@ public:
     // Covers the screen, with or without a window manager.
     void showOnStage();
 
-    // The state of the run.
-    qint32 i = 0;                  // pick and winner loop counter
-    QStringList ST;                // the roster pool: who is still in the draw
-    qint32 iCount = 0;             // upper bound of ST; -1 when it is empty
-    qint16 g1 = 0, g2 = 0, g3 = 0; // rounds still to draw: first, second, third prize
-    qint16 c1 = 0, c2 = 0, c3 = 0; // rounds configured
-    qint16 n1 = 0, n2 = 0, n3 = 0; // winners per round
-    qint16 nflag = 0;              // level being drawn: 0 none, 3 third, 2 second, 1 first prize
-    QString str2;                  // this run's results file
-    QString mstrPath;              // the program directory, ending in exactly one separator
+    DrawEvent &event() const { return *m_event; }
+
+    // The state of the run: the event's, under the stage's names.
+    qint32 &i;            // pick and winner loop counter
+    QStringList &ST;      // the roster pool: who is still in the draw
+    qint32 &iCount;       // upper bound of ST; -1 when it is empty
+    qint16 &g1, &g2, &g3; // rounds still to draw: first, second, third prize
+    qint16 &c1, &c2, &c3; // rounds configured
+    qint16 &n1, &n2, &n3; // winners per round
+    qint16 &nflag;        // level being drawn: 0 none, 3 third, 2 second, 1 first prize
+    QString &str2;        // this run's results file
+    QString mstrPath;     // the program directory, ending in exactly one separator
     QImage picTemp;                // the stretched background
 
     void ResizeInit(QWidget *FormName);
@@ -69,11 +76,16 @@ public:
     void composeCaptionFrame();
     bool captionFramePending() const { return m_captionFramePending; }
     const ResultsFile &resultsFile() const { return m_record.resultsFile(); }
+    // Whether a level's roll or a redraw is running now.
+    bool isRolling() const;
     // How long the stage waits before the results scroll (5 s; tests shorten it).
     int resultsPauseMs = 5000;
     // A stop counts only this long after its roll started (0.5 s; tests that draw many rounds
     // set it to 0).
-    int minimumRollMs = 500;
+    int &minimumRollMs;
+    // With a console on the operator's screen the stage shows only the show: no button column.
+    void setButtonColumnShown(bool shown);
+    bool buttonColumnShown() const { return m_buttonColumnShown; }
 
     PointerHider *pointerHider() const { return m_pointer; }
 
@@ -114,8 +126,6 @@ private:
     };
     std::optional<SheetChoice> chooseSheetColumns(const QByteArray &bytes,
                                                   Roster::Source::Kind kind);
-    // The pool's upper bound (iCount's kind) among those who may win `level`.
-    qint32 eligibleUpperBound(int level) const;
     void InitScrollText();
     void StartScrollText(qint16 nInterval);
 
@@ -124,7 +134,6 @@ private:
     void startRoll(const PrizeLevel &level);
     void stopRoll(const PrizeLevel &level);
     void closeLevel(const PrizeLevel &level);
-    void releaseOtherLevels(const PrizeLevel &level);
     void afterRecordWrite();
     // A stop whose record could not reach the disk: the message, and the level (or the redraw)
     // as it was before its roll.
@@ -139,27 +148,17 @@ private:
     void clearStageForLateRoll();
     void afterLateStop();
     void showResultsCaption();
-    void reportWorkbookFailure(); // once per event
-    QList<Journal::Winner> shownWinners() const;
-    bool rollCanStop() const;
-    bool continueEvent(const Record::UnfinishedEvent &event);
-    qint32 rollCount() const;
-    void appendLog(const QString &line);
     void takeShownFromPool(); // the names the last tick showed leave the pool
+    void reportWorkbookFailure(); // once per event
+    bool continueEvent(const Record::UnfinishedEvent &event);
 
     // 补抽: redrawing the absent winners of the last stopped round.
     void startRedraw(const QList<int> &ticked);
-    // Each absent winner's place in the round taken by their replacement.
-    void replaceStanding(const QList<Journal::Winner> &absent,
-                         const QList<Journal::Winner> &replacements);
-    QString standingText() const;
     void stopRedraw();
-    QPushButton *levelButton(int flag) const;
     // The button a presenter's key presses now: the rolling one, else the one level left open.
     QPushButton *presenterTarget() const;
-    qint16 &roundsLeft(int flag);
-    qint16 roundsConfigured(int flag) const;
-    qint16 winnersPerRound(int flag) const;
+    QPushButton *commandButton(int number) const;
+    void onPressed(int number); // a button pressed on any view
 
     void onSettingsAccepted();
     void onUnlocked();
@@ -204,32 +203,16 @@ private:
     qint32 mlngDesignHeight = 0;
 
     QImage m_designBackground;
-    Record::EventRecord m_record;
-    std::vector<qint32> m_poolOrigin; // each pool entry's position in the pool as loaded
-    std::vector<quint8> m_mayWin;     // by loaded position: the levels each may win; empty: all
-    int m_levelInProgress = 0;        // a continued event's level begun and not finished
-    bool m_continued = false;         // this run continues an interrupted event
-    bool m_lastStopWasRedraw = false; // of the continued event, before the interruption
-    std::vector<qint32> m_lastPicks;  // the pool indices the last tick showed
-    bool m_rollTicked = false;        // the running roll has shown names
-    QElapsedTimer m_rollClock;        // since the running roll started
-    struct LevelsBeforeRoll
-    {
-        std::array<bool, 3> enabled{};
-        qint16 nflag = 0;
-    } m_beforeRoll;                  // what a stop that cannot be recorded returns to
+    // The event's record and draw state, under the stage's former names.
+    Record::EventRecord &m_record;
+    std::vector<qint32> &m_poolOrigin;
+    std::vector<quint8> &m_mayWin;
+    int &m_levelInProgress;
+    bool &m_continued;
+    bool &m_lastStopWasRedraw;
     bool m_noticeBeforeRoll = false; // Label6 was shown when the running roll started
-    struct Redraw
-    {
-        int level = 0;
-        int round = 0;
-        QList<Journal::Winner> winners; // who can be redrawn: the last stop's names
-        QList<Journal::Winner> absent;  // ticked, while their replacements roll
-        // The round's winners as they now stand, in stage order: true for a replacement.
-        QList<std::pair<Journal::Winner, bool>> standing;
-        bool rolling = false;
-        std::array<bool, 3> levelsEnabled{}; // the level buttons before the redraw
-    } m_redraw;
+    DrawEvent::Redraw &m_redraw;
+    bool m_buttonColumnShown = true;
     QPointer<RedrawForm> m_redrawForm;
     QEventLoop *m_pauseLoop = nullptr;
     QTimer *m_resultsReturn = nullptr; // the pause after a late stop

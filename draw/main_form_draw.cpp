@@ -2,13 +2,12 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QPushButton>
-#include <QStringListModel>
 #include <QTimer>
 
 #include "draw/main_form.h"
 #include "draw/names_label.h"
-#include "draw/prize_levels.h"
-#include "draw/random_pick.h"
+#include "event/prize_levels.h"
+#include "event/random_pick.h"
 #include "platform/interval_timer.h"
 #include "platform/media_player.h"
 #include "platform/message_box.h"
@@ -21,13 +20,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr double kRollingPoints = 52;
 
-void appendItem(QStringListModel *model, const QString &item)
-{
-    const int row = model->rowCount();
-    model->insertRows(row, 1);
-    model->setData(model->index(row), item);
-}
-
 void setPointSize(QWidget *label, double points)
 {
     if (label->font().pointSizeF() == points)
@@ -39,52 +31,9 @@ void setPointSize(QWidget *label, double points)
 
 } // namespace
 
-QPushButton *MainForm::levelButton(int flag) const
-{
-    return flag == 1 ? Command4 : flag == 2 ? Command3 : Command2;
-}
-
-qint16 &MainForm::roundsLeft(int flag)
-{
-    return flag == 1 ? g1 : flag == 2 ? g2 : g3;
-}
-
-qint16 MainForm::roundsConfigured(int flag) const
-{
-    return flag == 1 ? c1 : flag == 2 ? c2 : c3;
-}
-
-qint16 MainForm::winnersPerRound(int flag) const
-{
-    return flag == 1 ? n1 : flag == 2 ? n2 : n3;
-}
-
-qint32 MainForm::eligibleUpperBound(int level) const
-{
-    if (m_mayWin.empty())
-        return iCount;
-    return RosterSheet::eligibleCount(m_poolOrigin, m_mayWin, level) - 1;
-}
-
-qint32 MainForm::rollCount() const
-{
-    if (m_redraw.rolling)
-        return qint32(m_redraw.absent.size());
-    return nflag != 0 ? winnersPerRound(nflag) : 0;
-}
-
-void MainForm::appendLog(const QString &line)
-{
-    appendItem(m_list1Items, line);
-}
-
 void MainForm::takeShownFromPool()
 {
-    // The winners leave the pool by the very entries the last tick showed.
-    removeIndices(ST, m_lastPicks);
-    removeIndices(m_poolOrigin, m_lastPicks);
-    m_lastPicks.clear();
-    iCount = qint32(ST.size()) - 1;
+    m_event->takeShownFromPool();
     Label3->setText(QString::number(iCount));
 }
 
@@ -92,27 +41,10 @@ void MainForm::Timer1_Timer()
 {
     setPointSize(Label1, kRollingPoints);
     QString text;
-    m_lastPicks.clear();
-    if (nflag != 0 || m_redraw.rolling) {
-        if (m_mayWin.empty()) {
-            const std::vector<qint32> picks =
-                GetRndNotRepeat(0, qint32(ST.size()) - 1, rollCount());
-            m_lastPicks.assign(picks.begin() + 1, picks.end());
-        } else {
-            // Only those whose group may win the level rolling.
-            const int level = m_redraw.rolling ? m_redraw.level : nflag;
-            const std::vector<qint32> eligible =
-                RosterSheet::eligiblePositions(m_poolOrigin, m_mayWin, level);
-            const std::vector<qint32> picks =
-                GetRndNotRepeat(0, qint32(eligible.size()) - 1, rollCount());
-            for (auto pick = picks.begin() + 1; pick < picks.end(); ++pick)
-                m_lastPicks.push_back(eligible[size_t(*pick)]);
-        }
-        for (qint32 index : m_lastPicks)
-            text += ST[index] + kCrLf;
-    }
+    for (const QString &name : m_event->pickRoll())
+        text += name + kCrLf;
     Label1->setCaption(text);
-    m_rollTicked = true;
+    m_event->rollTicked = true;
 }
 
 void MainForm::Command2_Click()
@@ -130,29 +62,22 @@ void MainForm::Command4_Click()
     levelClick(1);
 }
 
-void MainForm::releaseOtherLevels(const PrizeLevel &level)
-{
-    for (int other : level.others) {
-        if (roundsLeft(other) > 0)
-            levelButton(other)->setEnabled(true);
-    }
-}
-
 void MainForm::levelClick(int flag)
 {
     const PrizeLevel &level = prizeLevel(flag);
-    LevelsBeforeRoll before;
+    DrawEvent::LevelsBeforeRoll before;
     for (int f = 1; f <= 3; ++f)
-        before.enabled[size_t(f - 1)] = levelButton(f)->isEnabled();
+        before.enabled[size_t(f - 1)] = m_event->isEnabled(DrawEvent::levelButton(f));
     before.nflag = nflag;
     if (level.stopsWaitingTune)
         WindowsMediaPlayer2->stop();
     nflag = qint16(flag);
     for (int other : level.others)
-        levelButton(other)->setEnabled(false);
+        m_event->setEnabled(DrawEvent::levelButton(other), false);
 
-    const bool poolTooSmall = !(eligibleUpperBound(flag) > winnersPerRound(flag));
-    if (poolTooSmall || roundsLeft(flag) <= 0) {
+    const bool poolTooSmall =
+        !(m_event->eligibleUpperBound(flag) > m_event->winnersPerRound(flag));
+    if (poolTooSmall || m_event->roundsLeft(flag) <= 0) {
         if (poolTooSmall) {
             showMessage(iCount > 0 ? QStringLiteral("参与抽奖人数小于奖项数量，不用进行抽奖，"
                                                     "请重新检查读入抽奖名单或者奖项设置！")
@@ -160,12 +85,13 @@ void MainForm::levelClick(int flag)
         }
         // A refused click must not lock the other levels for the rest of the event.
         nflag = 0;
-        releaseOtherLevels(level);
+        m_event->releaseOtherLevels(level);
         return;
     }
 
-    if (levelButton(flag)->text() == level.name && !Timer1->isEnabled()) {
-        m_beforeRoll = before;
+    if (m_event->button(DrawEvent::levelButton(flag)).text == level.name &&
+        !Timer1->isEnabled()) {
+        m_event->beforeRoll = before;
         startRoll(level);
     } else {
         stopRoll(level);
@@ -205,14 +131,14 @@ void MainForm::startRoll(const PrizeLevel &level)
 {
     clearStageForLateRoll();
     // The last round's winners can no longer be redrawn once the next roll starts.
-    m_redraw = Redraw();
-    Command6->setEnabled(false);
+    m_redraw = DrawEvent::Redraw();
+    m_event->setEnabled(6, false);
     if (m_redrawForm)
         m_redrawForm->close();
     Timer1->setEnabled(true);
-    m_rollTicked = false;
-    m_rollClock.start();
-    levelButton(level.flag)->setText(QStringLiteral("停止"));
+    m_event->rollTicked = false;
+    m_event->rollClock.start();
+    m_event->setText(DrawEvent::levelButton(level.flag), QStringLiteral("停止"));
     Label2->setVisible(false);
     Label2->setCaption(QString());
     if (level.resetsWinnersFont)
@@ -240,7 +166,7 @@ void MainForm::abandonRoll()
     Label1->setCaption(QString());
     Label1->setVisible(false);
     Label5->setText(QString());
-    m_lastPicks.clear();
+    m_event->lastPicks.clear();
 }
 
 void MainForm::reportWriteFailure()
@@ -266,38 +192,39 @@ void MainForm::stopRoll(const PrizeLevel &level)
 {
     // A stop before the roll has shown names, or sooner than the hall can see it roll (a double
     // click, a double press of the remote), is ignored: the roll goes on.
-    if (!rollCanStop())
+    if (!m_event->rollCanStop())
         return;
-    const int round = roundsConfigured(level.flag) - roundsLeft(level.flag) + 1;
+    const int round = m_event->roundsConfigured(level.flag) - m_event->roundsLeft(level.flag) + 1;
     // The winners are the entries the last tick showed, by their loaded positions. Nothing of
     // the stop counts, on stage or in the counters, unless its record reached the disk.
-    const QList<Journal::Winner> recordedWinners = shownWinners();
+    const QList<Journal::Winner> recordedWinners = m_event->shownWinners();
     if (!m_record.recordRound(level.flag, round, recordedWinners)) {
         abandonRoll();
-        levelButton(level.flag)->setText(level.name);
+        m_event->setText(DrawEvent::levelButton(level.flag), level.name);
         for (int flag = 1; flag <= 3; ++flag)
-            levelButton(flag)->setEnabled(m_beforeRoll.enabled[size_t(flag - 1)]);
-        nflag = m_beforeRoll.nflag;
+            m_event->setEnabled(DrawEvent::levelButton(flag),
+                                m_event->beforeRoll.enabled[size_t(flag - 1)]);
+        nflag = m_event->beforeRoll.nflag;
         showResultsNotice(m_noticeBeforeRoll);
         reportWriteFailure();
         return;
     }
     Timer1->setEnabled(false);
     WindowsMediaPlayer1->pause();
-    levelButton(level.flag)->setText(level.name);
+    m_event->setText(DrawEvent::levelButton(level.flag), level.name);
 
-    qint16 &left = roundsLeft(level.flag);
+    qint16 &left = m_event->roundsLeft(level.flag);
     left = qint16(left - 1);
     Label8->setText(QString());
     Label8->setVisible(false);
-    appendItem(m_list1Items, level.logStart + QString::number(round) + QStringLiteral(" 次抽奖："));
+    m_event->appendLog(level.logStart + QString::number(round) + QStringLiteral(" 次抽奖："));
 
     const QString winners = Results::trimBlanks(Label1->text());
     showResultsNotice(level.showsResultsNotice || m_noticeBeforeRoll);
 
     const QStringList pieces = Results::winnerLines(winners);
     for (i = 0; i < pieces.size(); ++i) {
-        appendItem(m_list1Items, pieces[i]);
+        m_event->appendLog(pieces[i]);
         Label1->setVisible(false);
         Label5->setText(roundHeading(level, round, false));
         Label5->setVisible(true);
@@ -313,7 +240,7 @@ void MainForm::stopRoll(const PrizeLevel &level)
         m_redraw.standing.append({w, false});
     afterLateStop();
     // Open during the end's pause too.
-    Command6->setEnabled(!m_redraw.winners.isEmpty());
+    m_event->setEnabled(6, !m_redraw.winners.isEmpty());
     if (left == 0) {
         QPointer<MainForm> alive(this);
         closeLevel(level);
@@ -321,20 +248,7 @@ void MainForm::stopRoll(const PrizeLevel &level)
             return;
     }
     // After the end's pause too, unless a level's roll started during it.
-    Command6->setEnabled(!m_redraw.winners.isEmpty() && !Timer1->isEnabled());
-}
-
-bool MainForm::rollCanStop() const
-{
-    return m_rollTicked && m_rollClock.isValid() && m_rollClock.elapsed() >= minimumRollMs;
-}
-
-QList<Journal::Winner> MainForm::shownWinners() const
-{
-    QList<Journal::Winner> winners;
-    for (qint32 index : m_lastPicks)
-        winners.append({ST[index], m_poolOrigin[size_t(index)]});
-    return winners;
+    m_event->setEnabled(6, !m_redraw.winners.isEmpty() && !Timer1->isEnabled());
 }
 
 void MainForm::afterRecordWrite()
@@ -353,8 +267,8 @@ void MainForm::reportWorkbookFailure()
 
 void MainForm::closeLevel(const PrizeLevel &level)
 {
-    levelButton(level.flag)->setEnabled(false);
-    releaseOtherLevels(level);
+    m_event->setEnabled(DrawEvent::levelButton(level.flag), false);
+    m_event->releaseOtherLevels(level);
     if (level.endsEvent) {
         m_record.endEvent();
         WindowsMediaPlayer2->play();

@@ -1,11 +1,11 @@
 // 补抽: the absent winners of the last stopped round are replaced by names drawn on stage.
 #include <QPushButton>
 
-#include "draw/event_log.h"
+#include "event/event_log.h"
 #include "draw/main_form.h"
 #include "draw/names_label.h"
-#include "draw/prize_levels.h"
-#include "draw/random_pick.h"
+#include "event/prize_levels.h"
+#include "event/random_pick.h"
 #include "platform/interval_timer.h"
 #include "platform/media_player.h"
 #include "platform/message_box.h"
@@ -33,31 +33,9 @@ void MainForm::Command6_Click()
     m_redrawForm->showForward();
 }
 
-void MainForm::replaceStanding(const QList<Journal::Winner> &absent,
-                               const QList<Journal::Winner> &replacements)
-{
-    for (qsizetype k = 0; k < absent.size() && k < replacements.size(); ++k) {
-        for (auto &[winner, replaced] : m_redraw.standing) {
-            if (winner.index == absent[k].index) {
-                winner = replacements[k];
-                replaced = true;
-                break;
-            }
-        }
-    }
-}
-
-QString MainForm::standingText() const
-{
-    QStringList texts;
-    for (const auto &[winner, replaced] : m_redraw.standing)
-        texts.append(replaced ? winner.text + QStringLiteral("（补）") : winner.text);
-    return Results::winnersText(texts);
-}
-
 void MainForm::startRedraw(const QList<int> &ticked)
 {
-    if (eligibleUpperBound(m_redraw.level) + 1 < ticked.size()) {
+    if (m_event->eligibleUpperBound(m_redraw.level) + 1 < ticked.size()) {
         showMessage(QStringLiteral("剩余人数不足，无法补抽！"));
         return;
     }
@@ -72,13 +50,14 @@ void MainForm::startRedraw(const QList<int> &ticked)
         return;
     m_redraw.rolling = true;
     for (int flag = 1; flag <= 3; ++flag) {
-        m_redraw.levelsEnabled[size_t(flag - 1)] = levelButton(flag)->isEnabled();
-        levelButton(flag)->setEnabled(false);
+        const int button = DrawEvent::levelButton(flag);
+        m_redraw.levelsEnabled[size_t(flag - 1)] = m_event->isEnabled(button);
+        m_event->setEnabled(button, false);
     }
 
     const PrizeLevel &level = prizeLevel(m_redraw.level);
     clearStageForLateRoll();
-    Command6->setText(QStringLiteral("停止"));
+    m_event->setText(6, QStringLiteral("停止"));
     m_noticeBeforeRoll = Label6->isVisible();
     showResultsNotice(false);
     Label8->setVisible(true);
@@ -89,28 +68,29 @@ void MainForm::startRedraw(const QList<int> &ticked)
     Label1->setCaption(QString());
     Label1->setVisible(true);
     WindowsMediaPlayer1->play();
-    m_rollTicked = false;
-    m_rollClock.start();
+    m_event->rollTicked = false;
+    m_event->rollClock.start();
     Timer1->setEnabled(true);
 }
 
 void MainForm::stopRedraw()
 {
     // As with a round: a stop too soon after the start is ignored.
-    if (!rollCanStop())
+    if (!m_event->rollCanStop())
         return;
-    const QList<Journal::Winner> replacements = shownWinners();
+    const QList<Journal::Winner> replacements = m_event->shownWinners();
     const bool recorded =
         m_record.recordRedraw(m_redraw.level, m_redraw.round, m_redraw.absent, replacements);
-    Command6->setText(QStringLiteral("补抽"));
+    m_event->setText(6, QStringLiteral("补抽"));
     m_redraw.rolling = false;
     if (!recorded) {
         // Not counted: the same absent winners can be redrawn again once the disk is mended.
         abandonRoll();
         for (int flag = 1; flag <= 3; ++flag)
-            levelButton(flag)->setEnabled(m_redraw.levelsEnabled[size_t(flag - 1)]);
+            m_event->setEnabled(DrawEvent::levelButton(flag),
+                                m_redraw.levelsEnabled[size_t(flag - 1)]);
         m_redraw.absent.clear();
-        Command6->setEnabled(true);
+        m_event->setEnabled(6, true);
         showResultsNotice(m_noticeBeforeRoll);
         reportWriteFailure();
         return;
@@ -126,7 +106,7 @@ void MainForm::stopRedraw()
     redraw.absent = m_redraw.absent;
     redraw.winners = replacements;
     for (const QString &line : EventLog::linesOf(redraw))
-        appendLog(line);
+        m_event->appendLog(line);
     // The replacements leave the pool; the absent winners were drawn and stay out of it.
     takeShownFromPool();
 
@@ -136,16 +116,16 @@ void MainForm::stopRedraw()
     Label5->setVisible(true);
     Label1->setVisible(false);
     // The round as it now stands: who is new is marked, in the place of whom they replace.
-    replaceStanding(m_redraw.absent, replacements);
-    Label2->setCaption(standingText());
+    m_event->replaceStanding(m_redraw.absent, replacements);
+    Label2->setCaption(m_event->standingText());
     Label2->setVisible(true);
     for (int flag = 1; flag <= 3; ++flag)
-        levelButton(flag)->setEnabled(m_redraw.levelsEnabled[size_t(flag - 1)]);
+        m_event->setEnabled(DrawEvent::levelButton(flag), m_redraw.levelsEnabled[size_t(flag - 1)]);
 
     // A replacement who is absent too can be redrawn in turn.
     m_redraw.winners = replacements;
     m_redraw.absent.clear();
-    Command6->setEnabled(!m_redraw.winners.isEmpty());
+    m_event->setEnabled(6, !m_redraw.winners.isEmpty());
     showResultsNotice(m_noticeBeforeRoll);
     afterRecordWrite();
     afterLateStop();

@@ -4,11 +4,11 @@
 #include <QStringListModel>
 #include <numeric>
 
-#include "draw/event_log.h"
+#include "event/event_log.h"
 #include "draw/main_form.h"
 #include "draw/names_label.h"
-#include "draw/prize_levels.h"
-#include "draw/random_pick.h"
+#include "event/prize_levels.h"
+#include "event/random_pick.h"
 #include "platform/auto_size_label.h"
 #include "platform/media_player.h"
 #include "platform/message_box.h"
@@ -154,7 +154,7 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
 
     // The last counted round as it stands, for the stage after the unlock. Its last stop's names
     // can still be redrawn, as before the interruption, unless a level's roll had started since.
-    m_redraw = Redraw();
+    m_redraw = DrawEvent::Redraw();
     m_lastStopWasRedraw = false;
     if (!event.history.entries.isEmpty()) {
         const Journal::Entry &last = event.history.entries.last();
@@ -170,7 +170,7 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
                 for (const Journal::Winner &w : entry.winners)
                     m_redraw.standing.append({w, false});
             } else {
-                replaceStanding(entry.absent, entry.winners);
+                m_event->replaceStanding(entry.absent, entry.winners);
             }
         }
     }
@@ -185,9 +185,11 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
 
     reportWorkbookFailure();
     RandomSource::shared().reseedFromClock();
-    Command1->setEnabled(false);
-    Command5->setEnabled(false);
-    Command8->setEnabled(true);
+    m_event->rosterPath = start.rosterPath;
+    m_event->rosterSha256 = start.rosterSha256;
+    m_event->setEnabled(1, false);
+    m_event->setEnabled(5, false);
+    m_event->setEnabled(8, true);
     return true;
 }
 
@@ -198,7 +200,7 @@ void MainForm::showLastCountedRound()
     const PrizeLevel &level = prizeLevel(m_redraw.level);
     Label5->setText(roundHeading(level, m_redraw.round, m_lastStopWasRedraw));
     Label5->setVisible(true);
-    Label2->setCaption(standingText());
+    Label2->setCaption(m_event->standingText());
     Label2->setVisible(true);
     showResultsNotice(level.showsResultsNotice || m_record.hasEnded());
     if (m_record.hasEnded()) {

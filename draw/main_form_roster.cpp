@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "draw/main_form.h"
-#include "draw/random_pick.h"
+#include "event/random_pick.h"
 #include "platform/auto_size_label.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -127,14 +127,16 @@ void MainForm::Command1_Click()
 
     str2 = resultsPath;
     m_list2Items->setStringList(pool.accepted);
-    Command8->setEnabled(!pool.accepted.isEmpty());
+    m_event->setEnabled(8, !pool.accepted.isEmpty());
+    m_event->rosterPath = start.rosterPath;
+    m_event->rosterSha256 = start.rosterSha256;
     ST = std::move(pool.entries);
     iCount = qint32(ST.size()) - 1;
     m_poolOrigin.resize(size_t(ST.size()));
     std::iota(m_poolOrigin.begin(), m_poolOrigin.end(), 0);
     m_mayWin = RosterSheet::mayWinMasks(groups, rules);
-    Command1->setEnabled(false);
-    Command5->setEnabled(false);
+    m_event->setEnabled(1, false);
+    m_event->setEnabled(5, false);
 
     reportWorkbookFailure();
 

@@ -2,7 +2,7 @@
 #include <set>
 #include <sys/stat.h>
 
-#include "draw/random_pick.h"
+#include "event/random_pick.h"
 #include "platform/text_codec.h"
 #include "record/event_journal.h"
 #include "support/stage.h"

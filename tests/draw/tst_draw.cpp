@@ -4,7 +4,7 @@
 #include <set>
 
 #include "draw/names_label.h"
-#include "draw/random_pick.h"
+#include "event/random_pick.h"
 #include "platform/interval_timer.h"
 #include "platform/media_player.h"
 #include "platform/text_codec.h"

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "draw/random_pick.h"
+#include "event/random_pick.h"
 #include "roster/roster.h"
 #include "platform/fault_points.h"
 #include "platform/file_dialog.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <set>
 
-#include "draw/random_pick.h"
+#include "event/random_pick.h"
 #include "platform/text_codec.h"
 #include "record/event_journal.h"
 #include "support/stage.h"

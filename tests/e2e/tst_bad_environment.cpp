@@ -6,7 +6,7 @@
 #include <QTest>
 #include <unistd.h>
 
-#include "draw/random_pick.h"
+#include "event/random_pick.h"
 #include "e2e/results_reader.h"
 #include "platform/picture_box.h"
 #include "platform/text_codec.h"

@@ -1,7 +1,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "draw/random_pick.h"
+#include "event/random_pick.h"
 #include "e2e/results_reader.h"
 #include "platform/interval_timer.h"
 #include "support/stage.h"

@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "draw/random_pick.h"
+#include "event/random_pick.h"
 #include "record/verify.h"
 #include "roster/roster.h"
 #include "support/sheet_files.h"

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "draw/random_pick.h"
+#include "event/random_pick.h"
 #include "roster/roster.h"
 #include "platform/fault_points.h"
 #include "platform/text_codec.h"

@@ -1,4 +1,4 @@
-#include "draw/prize_levels.h"
+#include "event/prize_levels.h"
 
 const PrizeLevel &prizeLevel(int flag)
 {

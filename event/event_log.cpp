@@ -1,6 +1,6 @@
-#include "draw/event_log.h"
+#include "event/event_log.h"
 
-#include "draw/prize_levels.h"
+#include "event/prize_levels.h"
 #include "record/results_file.h"
 
 namespace EventLog {

@@ -1,7 +1,7 @@
 #include <QTest>
 #include <set>
 
-#include "draw/random_pick.h"
+#include "event/random_pick.h"
 
 class TestRandomPick : public QObject
 {

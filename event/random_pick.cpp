@@ -1,4 +1,4 @@
-#include "draw/random_pick.h"
+#include "event/random_pick.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <array>
+#include <vector>
+
+#include "record/event_record.h"
+
+class QStringListModel;
+struct PrizeLevel;
+
+// The event itself, without a widget: the pool, the counters, the levels, the state of the nine
+// buttons, the pick, the redraw and the record. The stage and the console both present it and
+// both act on it; neither keeps state of its own.
+class DrawEvent : public QObject
+{
+    Q_OBJECT
+public:
+    // The nine buttons, by the number in their names: Command1 … Command9.
+    static constexpr int kButtons = 9;
+    struct Button
+    {
+        QString text;
+        bool enabled = true;
+    };
+
+    explicit DrawEvent(QObject *parent = nullptr);
+    ~DrawEvent() override; // closes the record's files
+
+    // The state of the run, under the names the stage has always used.
+    qint32 i = 0;                  // pick and winner loop counter
+    QStringList ST;                // the roster pool: who is still in the draw
+    qint32 iCount = 0;             // upper bound of ST; -1 when it is empty
+    qint16 g1 = 0, g2 = 0, g3 = 0; // rounds still to draw: first, second, third prize
+    qint16 c1 = 0, c2 = 0, c3 = 0; // rounds configured
+    qint16 n1 = 0, n2 = 0, n3 = 0; // winners per round
+    qint16 nflag = 0;              // level being drawn: 0 none, 3 third, 2 second, 1 first prize
+    QString str2;                  // this run's results file
+    // A stop counts only this long after its roll started (0.5 s; tests that draw many rounds
+    // set it to 0).
+    int minimumRollMs = 500;
+
+    Record::EventRecord record;
+    std::vector<qint32> poolOrigin; // each pool entry's position in the pool as loaded
+    std::vector<quint8> mayWin;     // by loaded position: the levels each may win; empty: all
+    int levelInProgress = 0;        // a continued event's level begun and not finished
+    bool continued = false;         // this run continues an interrupted event
+    bool lastStopWasRedraw = false; // of the continued event, before the interruption
+    std::vector<qint32> lastPicks;  // the pool indices the last tick showed
+    bool rollTicked = false;        // the running roll has shown names
+    QElapsedTimer rollClock;        // since the running roll started
+    struct LevelsBeforeRoll
+    {
+        std::array<bool, 3> enabled{};
+        qint16 nflag = 0;
+    } beforeRoll; // what a stop that cannot be recorded returns to
+    struct Redraw
+    {
+        int level = 0;
+        int round = 0;
+        QList<Journal::Winner> winners; // who can be redrawn: the last stop's names
+        QList<Journal::Winner> absent;  // ticked, while their replacements roll
+        // The round's winners as they now stand, in stage order: true for a replacement.
+        QList<std::pair<Journal::Winner, bool>> standing;
+        bool rolling = false;
+        std::array<bool, 3> levelsEnabled{}; // the level buttons before the redraw
+    } redraw;
+
+    // What the console shows of the roster: its file and the first 16 hex digits of its SHA-256.
+    QString rosterPath;
+    QString rosterSha256;
+
+    // The operator's log (List1) and the roster's accepted lines (List2).
+    QStringListModel *log() const { return m_log; }
+    QStringListModel *acceptedLines() const { return m_accepted; }
+    void appendLog(const QString &line);
+
+    // The nine buttons' texts and enabled states; every view shows these.
+    const Button &button(int number) const { return m_buttons[size_t(number - 1)]; }
+    bool isEnabled(int number) const { return button(number).enabled; }
+    void setEnabled(int number, bool enabled);
+    void setText(int number, const QString &text);
+    // A click on a button of any view: the stage's handler runs, once, for whichever view.
+    void press(int number);
+    // The button of a level: Command4 for the first prize, Command3, Command2.
+    static int levelButton(int flag) { return flag == 1 ? 4 : flag == 2 ? 3 : 2; }
+    // The button a presenter's key presses now: the rolling one, else the one level left open;
+    // 0 when the keys do nothing. `redrawWindowOpen`: the 补抽 window is the operator's.
+    int presenterButton(bool rolling, bool redrawWindowOpen) const;
+
+    qint16 &roundsLeft(int flag);
+    qint16 roundsConfigured(int flag) const;
+    qint16 winnersPerRound(int flag) const;
+    // The pool's upper bound (iCount's kind) among those who may win `level`.
+    qint32 eligibleUpperBound(int level) const;
+    // How many names a tick shows: the level's winners per round, or the redraw's absent.
+    qint32 rollCount() const;
+    // One tick of a roll: distinct names among those who may win, kept as lastPicks; their texts.
+    QStringList pickRoll();
+    // The names the last tick showed, with their loaded positions.
+    QList<Journal::Winner> shownWinners() const;
+    // They leave the pool.
+    void takeShownFromPool();
+    bool rollCanStop() const;
+    // After a level's last round: the other levels with rounds left open again.
+    void releaseOtherLevels(const PrizeLevel &level);
+
+    // Each absent winner's place in the round taken by their replacement.
+    void replaceStanding(const QList<Journal::Winner> &absent,
+                         const QList<Journal::Winner> &replacements);
+    // The round as it stands, replacements marked "（补）".
+    QString standingText() const;
+
+    std::vector<qint32> GetRndNotRepeat(qint32 NumMin, qint32 NumMax, qint32 n);
+
+signals:
+    void buttonChanged(int number);
+    void pressed(int number);
+
+private:
+    std::array<Button, kButtons> m_buttons;
+    QStringListModel *m_log;
+    QStringListModel *m_accepted;
+};
