@@ -2,6 +2,7 @@
 #include <QIcon>
 #include <QTimer>
 
+#include "console/screen_arrangement.h"
 #include "draw/main_form.h"
 #include "platform/design_resources.h"
 #include "platform/look.h"
@@ -28,7 +29,10 @@ int main(int argc, char *argv[])
 
     auto *stage = new MainForm();
     stage->setAttribute(Qt::WA_DeleteOnClose);
-    stage->showOnStage();
+    // The stage on the projector and the console on the laptop when there are two screens;
+    // the stage with its buttons when there is one.
+    auto *screens = new ScreenArrangement(stage, ProgramDirectory::path());
+    screens->arrange();
     // Once the stage is up, with its caption and tune, an interrupted event may be continued.
     QTimer::singleShot(0, stage, &MainForm::offerUnfinishedEvent);
     return QApplication::exec();

@@ -9,10 +9,12 @@
 #include <QScreen>
 #include <QStringListModel>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 
 #include "draw/names_label.h"
 #include "draw/presenter_keys.h"
+#include "event/prize_levels.h"
 #include "event/random_pick.h"
 #include "layout/proportional_layout.h"
 #include "platform/auto_size_label.h"
@@ -108,7 +110,8 @@ MainForm::MainForm(QWidget *parent)
     Form_Load();
     // The pointer leaves the projected stage alone; a presenter's remote drives the draw.
     m_pointer = new PointerHider(this, 3000);
-    qApp->installEventFilter(new PresenterKeys(this, [this] { return presenterTarget(); }));
+    m_presenterKeys = new PresenterKeys(this, [this] { return presenterTarget(); });
+    qApp->installEventFilter(m_presenterKeys);
 }
 
 QPushButton *MainForm::presenterTarget() const
@@ -162,6 +165,11 @@ void MainForm::onPressed(int number)
     default:
         break;
     }
+}
+
+QString MainForm::prizeName(int flag) const
+{
+    return m_prizeSettings ? m_prizeSettings->fieldText(prizeLevel(flag).prizeField) : QString();
 }
 
 void MainForm::setButtonColumnShown(bool shown)
@@ -316,9 +324,18 @@ void MainForm::Form_Load()
     picTemp = QImage(mstrPath + QStringLiteral("./B3.jpg"));
 }
 
-void MainForm::showOnStage()
+void MainForm::showOnStage(QScreen *stageScreen)
 {
-    if (QScreen *current = screen()) {
+    if (stageScreen) {
+        winId(); // the native window, so that it can be given its screen before it shows
+        if (windowHandle()->screen() != stageScreen) {
+            // Out of the maximized state first, so that the window manager lets it move.
+            if (isVisible())
+                showNormal();
+            windowHandle()->setScreen(stageScreen);
+        }
+    }
+    if (QScreen *current = stageScreen ? stageScreen : screen()) {
         setGeometry(current->geometry());
         // The default font grows with a large screen, as a desktop's display scaling would
         // make it, so the operator can read the buttons on a 4K projector.

@@ -22,10 +22,12 @@ class MediaPlayer;
 class NamesLabel;
 class PictureBox;
 class PointerHider;
+class PresenterKeys;
 class QEventLoop;
 class QLabel;
 class QListView;
 class QPushButton;
+class QScreen;
 class QStringListModel;
 class QTimer;
 struct PrizeLevel;
@@ -42,8 +44,8 @@ public:
     explicit MainForm(QWidget *parent = nullptr);
     ~MainForm() override; // closes the results file
 
-    // Covers the screen, with or without a window manager.
-    void showOnStage();
+    // Covers the screen (its own, or `stageScreen`), with or without a window manager.
+    void showOnStage(QScreen *stageScreen = nullptr);
 
     DrawEvent &event() const { return *m_event; }
 
@@ -57,7 +59,7 @@ public:
     qint16 &nflag;        // level being drawn: 0 none, 3 third, 2 second, 1 first prize
     QString &str2;        // this run's results file
     QString mstrPath;     // the program directory, ending in exactly one separator
-    QImage picTemp;                // the stretched background
+    QImage picTemp;       // the stretched background
 
     void ResizeInit(QWidget *FormName);
     void ResizeForm(QWidget *FormName);
@@ -88,6 +90,9 @@ public:
     bool buttonColumnShown() const { return m_buttonColumnShown; }
 
     PointerHider *pointerHider() const { return m_pointer; }
+    PresenterKeys *presenterKeys() const { return m_presenterKeys; }
+    // A level's prize name as the prize settings hold it; empty before they are loaded.
+    QString prizeName(int flag) const;
 
     // At the end of the start-up: offers to continue an unfinished event of the program directory.
     void offerUnfinishedEvent();
@@ -148,7 +153,7 @@ private:
     void clearStageForLateRoll();
     void afterLateStop();
     void showResultsCaption();
-    void takeShownFromPool(); // the names the last tick showed leave the pool
+    void takeShownFromPool();     // the names the last tick showed leave the pool
     void reportWorkbookFailure(); // once per event
     bool continueEvent(const Record::UnfinishedEvent &event);
 
@@ -218,6 +223,7 @@ private:
     QTimer *m_resultsReturn = nullptr; // the pause after a late stop
     bool m_lateRoll = false;           // the caption waits for a late stop's pause
     PointerHider *m_pointer = nullptr;
+    PresenterKeys *m_presenterKeys = nullptr;
     int m_captionHeight = 0; // the display's height when the pass began
     bool m_firstPass = true; // the start-up caption's first pass
     bool m_closing = false;

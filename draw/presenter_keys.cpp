@@ -26,6 +26,22 @@ bool PresenterKeys::isPresenterKey(int key)
     }
 }
 
+void PresenterKeys::addWindow(QWidget *window)
+{
+    m_others.append(window);
+}
+
+bool PresenterKeys::drivesTheDraw(const QWidget *window) const
+{
+    if (window == m_stage)
+        return true;
+    for (const QPointer<QWidget> &other : m_others) {
+        if (other == window)
+            return true;
+    }
+    return false;
+}
+
 bool PresenterKeys::isNewPress(const QKeyEvent &press)
 {
     const int key = press.key();
@@ -62,11 +78,12 @@ bool PresenterKeys::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::KeyRelease)
         noteRelease(*key);
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || widget->window() != m_stage)
+    if (!widget || !drivesTheDraw(widget->window()))
         return false; // the settings, the start lock, a message box: their keys are their own
     // Taken from every control of the stage, so Space on a focused 关闭 never closes; a held key
     // presses once, however long it is held.
     if (type == QEvent::KeyPress && isNewPress(*key)) {
+        emit keyPressed(key->key());
         if (QPushButton *button = m_target(); button && button->isEnabled())
             button->click();
     }

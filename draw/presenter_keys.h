@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <functional>
 
@@ -11,7 +12,7 @@ class QWidget;
 
 // A presenter's remote and the keyboard on the stage: PageDown, PageUp, the arrows, Space,
 // Return and Enter press the one button the draw needs next, never the button that happens to
-// have the focus. Keys typed in other windows are left alone.
+// have the focus. Keys typed in other windows (dialogs, message boxes) are left alone.
 class PresenterKeys : public QObject
 {
     Q_OBJECT
@@ -20,6 +21,12 @@ public:
     PresenterKeys(QWidget *stage, std::function<QPushButton *()> target);
 
     static bool isPresenterKey(int key);
+    // Another window whose keys drive the draw as the stage's do: the operator's console.
+    void addWindow(QWidget *window);
+
+signals:
+    // A presenter key went down in a window that drives the draw (not its auto-repeat).
+    void keyPressed(int key);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -29,8 +36,10 @@ private:
     // release and a press with the same timestamp, Windows as presses without a release.
     bool isNewPress(const QKeyEvent &press);
     void noteRelease(const QKeyEvent &release);
+    bool drivesTheDraw(const QWidget *window) const;
 
     QWidget *m_stage;
+    QList<QPointer<QWidget>> m_others;
     std::function<QPushButton *()> m_target;
     QSet<int> m_held;                 // presenter keys down now
     QHash<int, quint64> m_releasedAt; // each key's last release, for X11's repeat pairs

@@ -91,6 +91,7 @@ public:
     int presenterButton(bool rolling, bool redrawWindowOpen) const;
 
     qint16 &roundsLeft(int flag);
+    qint16 roundsLeft(int flag) const { return const_cast<DrawEvent *>(this)->roundsLeft(flag); }
     qint16 roundsConfigured(int flag) const;
     qint16 winnersPerRound(int flag) const;
     // The pool's upper bound (iCount's kind) among those who may win `level`.

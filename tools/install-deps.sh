@@ -7,6 +7,8 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-dev
   # Qt 6: widgets, multimedia (GStreamer backend) and the test library
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6multimedia6
+  # the offscreen platform's screens, changed at run time by the two-screen tests
+  qt6-base-private-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-alsa
   # Qt's own Chinese translations (file dialog, standard buttons)
   qt6-translations-l10n

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+class DrawEvent;
+
+// What the console shows of the event, as plain texts: computed from the event alone, so that a
+// test reads the same lines the operator does.
+namespace EventSummary {
+
+struct Level
+{
+    QString name;     // 一等奖 …
+    QString prize;    // the prize's name from the settings
+    QString rounds;   // "1 / 3": drawn / configured
+    QString perRound; // winners per round
+    QString state;    // "进行中", "已抽完", "未开始", "正在滚动"
+};
+
+struct Summary
+{
+    QString roster;              // the file's name, or "尚未读取"
+    QString poolSize;            // who is still in the draw
+    QString fingerprint;         // first 16 hex digits of the roster's SHA-256
+    QString recordCode;          // the record's code after the last stop
+    std::array<Level, 3> levels; // first, second, third prize
+};
+
+// `prizeName(flag)` gives a level's prize; `rolling`: a roll or redraw runs now.
+Summary of(const DrawEvent &event, const std::function<QString(int)> &prizeName, bool rolling);
+
+} // namespace EventSummary
