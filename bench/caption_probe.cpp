@@ -1,13 +1,19 @@
 // The real stage at its start, caption scrolling, for a few seconds: the process's share of a
 // core and the caption's speed. Run from the program directory under an X server, e.g.
 //   xvfb-run -s "-screen 0 3840x2160x24" ./caption_probe 8
+// With a second argument "console" the screens are arranged as the program does it: on two
+// screens the console, with its preview of the stage, runs beside the stage; "stage" puts the
+// stage alone on the last screen, to compare with.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <sys/resource.h>
 
+#include "console/screen_arrangement.h"
 #include "draw/main_form.h"
+#include "platform/program_directory.h"
 #include "platform/design_resources.h"
 
 namespace {
@@ -28,7 +34,11 @@ int main(int argc, char *argv[])
     initDesignResources();
     const double seconds = argc > 1 ? QByteArray(argv[1]).toDouble() : 8.0;
     auto *stage = new MainForm();
-    stage->showOnStage();
+    const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    if (mode == "console")
+        (new ScreenArrangement(stage, ProgramDirectory::path()))->arrange();
+    else
+        stage->showOnStage(QGuiApplication::screens().constLast());
 
     // Measured after a second of warm-up, so the start-up itself is not counted; the first
     // pass (200 px/s) is long enough on a large screen for the whole window.
@@ -43,8 +53,9 @@ int main(int argc, char *argv[])
             const double elapsed = double(wall.elapsed()) / 1000.0;
             const double share = (cpuSeconds() - cpuAtStart) / elapsed * 100.0;
             const double speed = double(positionAtStart - stage->scrollPosition()) / elapsed;
-            std::printf("%dx%d: %.1f %% of a core, caption %.0f px/s\n", stage->width(),
-                        stage->height(), share, speed);
+            std::printf("%dx%d%s: %.1f %% of a core, caption %.0f px/s\n", stage->width(),
+                        stage->height(), mode == "console" ? " with the console" : "", share,
+                        speed);
             QApplication::quit();
         });
     });

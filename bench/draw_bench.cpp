@@ -4,7 +4,7 @@
 
 #include "bench_data.h"
 #include "draw/main_form.h"
-#include "draw/random_pick.h"
+#include "event/random_pick.h"
 #include "platform/program_directory.h"
 #include "record/results_file.h"
 

@@ -78,3 +78,15 @@ if command -v xvfb-run >/dev/null; then
         (cd "$build/bin" && xvfb-run -a -s "-screen 0 ${size}x24" ./caption_probe 6 2>/dev/null)
     done
 fi
+
+echo
+echo "== The stage's caption scrolling with the console and its preview on a second screen (two-screens X server, 6 s measured)"
+two_screens=${TWO_SCREENS:-../shared/tools/two-screens.sh}
+if [ -x "$two_screens" ] && command -v Xorg >/dev/null; then
+    bin_dir=$(cd "$build/bin" && pwd)
+    for run in 1 2 3; do
+        "$two_screens" bash -c "cd '$bin_dir' && ./caption_probe 6 stage 2>/dev/null; ./caption_probe 6 console 2>/dev/null"
+    done
+else
+    echo "skipped: needs $two_screens and Xorg's dummy driver (xserver-xorg-video-dummy)"
+fi

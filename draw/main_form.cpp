@@ -96,8 +96,7 @@ MainForm::MainForm(QWidget *parent)
       iCount(m_event->iCount), g1(m_event->g1), g2(m_event->g2), g3(m_event->g3), c1(m_event->c1),
       c2(m_event->c2), c3(m_event->c3), n1(m_event->n1), n2(m_event->n2), n3(m_event->n3),
       nflag(m_event->nflag), str2(m_event->str2), minimumRollMs(m_event->minimumRollMs),
-      m_record(m_event->record), m_poolOrigin(m_event->poolOrigin), m_mayWin(m_event->mayWin),
-      m_levelInProgress(m_event->levelInProgress), m_continued(m_event->continued),
+      m_record(m_event->record), m_continued(m_event->continued),
       m_lastStopWasRedraw(m_event->lastStopWasRedraw), m_redraw(m_event->redraw)
 {
     initDesignResources();
@@ -457,19 +456,7 @@ void MainForm::Command8_Click()
 
 void MainForm::onUnlocked()
 {
-    if (m_continued) {
-        // A level begun before the interruption is finished before another starts.
-        for (int level = 1; level <= 3; ++level) {
-            m_event->setEnabled(DrawEvent::levelButton(level),
-                                m_levelInProgress ? level == m_levelInProgress
-                                                  : m_event->roundsLeft(level) > 0);
-        }
-        m_event->setEnabled(6, !m_redraw.winners.isEmpty());
-    } else {
-        for (int number : {2, 3, 4})
-            m_event->setEnabled(number, true);
-    }
-    m_event->setEnabled(8, false);
+    m_event->unlock();
     m_firstPass = false; // the start-up caption ends here
     移动图3->setVisible(false);
     移动图1->setVisible(false);

@@ -210,9 +210,6 @@ private:
     QImage m_designBackground;
     // The event's record and draw state, under the stage's former names.
     Record::EventRecord &m_record;
-    std::vector<qint32> &m_poolOrigin;
-    std::vector<quint8> &m_mayWin;
-    int &m_levelInProgress;
     bool &m_continued;
     bool &m_lastStopWasRedraw;
     bool m_noticeBeforeRoll = false; // Label6 was shown when the running roll started

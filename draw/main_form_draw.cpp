@@ -31,12 +31,6 @@ void setPointSize(QWidget *label, double points)
 
 } // namespace
 
-void MainForm::takeShownFromPool()
-{
-    m_event->takeShownFromPool();
-    Label3->setText(QString::number(iCount));
-}
-
 void MainForm::Timer1_Timer()
 {
     setPointSize(Label1, kRollingPoints);
@@ -65,36 +59,20 @@ void MainForm::Command4_Click()
 void MainForm::levelClick(int flag)
 {
     const PrizeLevel &level = prizeLevel(flag);
-    DrawEvent::LevelsBeforeRoll before;
-    for (int f = 1; f <= 3; ++f)
-        before.enabled[size_t(f - 1)] = m_event->isEnabled(DrawEvent::levelButton(f));
-    before.nflag = nflag;
     if (level.stopsWaitingTune)
         WindowsMediaPlayer2->stop();
-    nflag = qint16(flag);
-    for (int other : level.others)
-        m_event->setEnabled(DrawEvent::levelButton(other), false);
-
-    const bool poolTooSmall =
-        !(m_event->eligibleUpperBound(flag) > m_event->winnersPerRound(flag));
-    if (poolTooSmall || m_event->roundsLeft(flag) <= 0) {
-        if (poolTooSmall) {
-            showMessage(iCount > 0 ? QStringLiteral("参与抽奖人数小于奖项数量，不用进行抽奖，"
-                                                    "请重新检查读入抽奖名单或者奖项设置！")
-                                   : QStringLiteral("请加载抽奖名单数据！"));
-        }
-        // A refused click must not lock the other levels for the rest of the event.
-        nflag = 0;
-        m_event->releaseOtherLevels(level);
-        return;
-    }
-
-    if (m_event->button(DrawEvent::levelButton(flag)).text == level.name &&
-        !Timer1->isEnabled()) {
-        m_event->beforeRoll = before;
+    const DrawEvent::LevelClick click = m_event->clickLevel(level, Timer1->isEnabled());
+    switch (click.kind) {
+    case DrawEvent::LevelClick::Kind::Refused:
+        if (!click.refusal.isEmpty())
+            showMessage(click.refusal);
+        break;
+    case DrawEvent::LevelClick::Kind::Start:
         startRoll(level);
-    } else {
+        break;
+    case DrawEvent::LevelClick::Kind::Stop:
         stopRoll(level);
+        break;
     }
 }
 
@@ -130,15 +108,10 @@ void MainForm::showResultsCaption()
 void MainForm::startRoll(const PrizeLevel &level)
 {
     clearStageForLateRoll();
-    // The last round's winners can no longer be redrawn once the next roll starts.
-    m_redraw = DrawEvent::Redraw();
-    m_event->setEnabled(6, false);
+    m_event->beginRoll(level);
     if (m_redrawForm)
         m_redrawForm->close();
     Timer1->setEnabled(true);
-    m_event->rollTicked = false;
-    m_event->rollClock.start();
-    m_event->setText(DrawEvent::levelButton(level.flag), QStringLiteral("停止"));
     Label2->setVisible(false);
     Label2->setCaption(QString());
     if (level.resetsWinnersFont)
@@ -154,7 +127,6 @@ void MainForm::startRoll(const PrizeLevel &level)
     Label8->setText(level.announcement);
     Label5->setVisible(true);
     Label5->setText(QStringLiteral("奖励") + prizeSettings()->fieldText(level.prizeField));
-    m_record.recordRoll(level.flag);
 }
 
 void MainForm::abandonRoll()
@@ -194,54 +166,34 @@ void MainForm::stopRoll(const PrizeLevel &level)
     // click, a double press of the remote), is ignored: the roll goes on.
     if (!m_event->rollCanStop())
         return;
-    const int round = m_event->roundsConfigured(level.flag) - m_event->roundsLeft(level.flag) + 1;
-    // The winners are the entries the last tick showed, by their loaded positions. Nothing of
-    // the stop counts, on stage or in the counters, unless its record reached the disk.
-    const QList<Journal::Winner> recordedWinners = m_event->shownWinners();
-    if (!m_record.recordRound(level.flag, round, recordedWinners)) {
+    const DrawEvent::Stop stop = m_event->recordStop(level);
+    if (!stop.counted) {
         abandonRoll();
-        m_event->setText(DrawEvent::levelButton(level.flag), level.name);
-        for (int flag = 1; flag <= 3; ++flag)
-            m_event->setEnabled(DrawEvent::levelButton(flag),
-                                m_event->beforeRoll.enabled[size_t(flag - 1)]);
-        nflag = m_event->beforeRoll.nflag;
         showResultsNotice(m_noticeBeforeRoll);
         reportWriteFailure();
         return;
     }
     Timer1->setEnabled(false);
     WindowsMediaPlayer1->pause();
-    m_event->setText(DrawEvent::levelButton(level.flag), level.name);
-
-    qint16 &left = m_event->roundsLeft(level.flag);
-    left = qint16(left - 1);
     Label8->setText(QString());
     Label8->setVisible(false);
-    m_event->appendLog(level.logStart + QString::number(round) + QStringLiteral(" 次抽奖："));
 
+    // The round's winners are the names on stage at this instant.
     const QString winners = Results::trimBlanks(Label1->text());
     showResultsNotice(level.showsResultsNotice || m_noticeBeforeRoll);
-
     const QStringList pieces = Results::winnerLines(winners);
-    for (i = 0; i < pieces.size(); ++i) {
-        m_event->appendLog(pieces[i]);
+    if (!pieces.isEmpty()) {
         Label1->setVisible(false);
-        Label5->setText(roundHeading(level, round, false));
+        Label5->setText(roundHeading(level, stop.round, false));
         Label5->setVisible(true);
         Label2->setCaption(winners);
         Label2->setVisible(true);
     }
-    takeShownFromPool();
+    m_event->countStop(level, stop, pieces);
+    Label3->setText(QString::number(iCount));
     afterRecordWrite();
-    m_redraw.level = level.flag;
-    m_redraw.round = round;
-    m_redraw.winners = recordedWinners;
-    for (const Journal::Winner &w : recordedWinners)
-        m_redraw.standing.append({w, false});
     afterLateStop();
-    // Open during the end's pause too.
-    m_event->setEnabled(6, !m_redraw.winners.isEmpty());
-    if (left == 0) {
+    if (m_event->roundsLeft(level.flag) == 0) {
         QPointer<MainForm> alive(this);
         closeLevel(level);
         if (!alive || m_closing)
@@ -267,8 +219,7 @@ void MainForm::reportWorkbookFailure()
 
 void MainForm::closeLevel(const PrizeLevel &level)
 {
-    m_event->setEnabled(DrawEvent::levelButton(level.flag), false);
-    m_event->releaseOtherLevels(level);
+    m_event->closeLevel(level);
     if (level.endsEvent) {
         m_record.endEvent();
         WindowsMediaPlayer2->play();

@@ -4,9 +4,9 @@
 #include <QStringListModel>
 #include <numeric>
 
-#include "event/event_log.h"
 #include "draw/main_form.h"
 #include "draw/names_label.h"
+#include "event/event_log.h"
 #include "event/prize_levels.h"
 #include "event/random_pick.h"
 #include "platform/auto_size_label.h"
@@ -118,78 +118,17 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
         return false;
     }
 
-    m_continued = true;
-    str2 = event.resultsPath;
     Label4->setCaption(start.company);
     Label9->setText(start.activity);
     PrizeSettingsForm *settings = prizeSettings();
     for (int field = 1; field <= 11; ++field)
         settings->field(field)->setText(start.fields[size_t(field)]);
-
-    // The pool less everyone who won, by their loaded positions.
-    ST = std::move(pool.entries);
-    m_poolOrigin.resize(size_t(ST.size()));
-    std::iota(m_poolOrigin.begin(), m_poolOrigin.end(), 0);
-    std::vector<qint32> won;
-    for (qint64 index : event.history.wonIndices())
-        won.push_back(qint32(index));
-    removeIndices(ST, won);
-    removeIndices(m_poolOrigin, won);
-    iCount = qint32(ST.size()) - 1;
-    m_mayWin = RosterSheet::mayWinMasks(groups, start.rules);
-
-    qint16 *const configured[] = {&c1, &c2, &c3};
-    qint16 *const left[] = {&g1, &g2, &g3};
-    qint16 *const perRound[] = {&n1, &n2, &n3};
-    m_levelInProgress = 0;
-    for (int level = 1; level <= 3; ++level) {
-        const qint16 c = start.configuredRounds(level);
-        const int drawn = event.history.roundsDrawn(level);
-        *configured[level - 1] = c;
-        *left[level - 1] = qint16(c - drawn);
-        *perRound[level - 1] = start.winnersPerRound(level);
-        if (drawn > 0 && drawn < c)
-            m_levelInProgress = level;
-    }
-
-    // The last counted round as it stands, for the stage after the unlock. Its last stop's names
-    // can still be redrawn, as before the interruption, unless a level's roll had started since.
-    m_redraw = DrawEvent::Redraw();
-    m_lastStopWasRedraw = false;
-    if (!event.history.entries.isEmpty()) {
-        const Journal::Entry &last = event.history.entries.last();
-        m_redraw.level = last.level;
-        m_redraw.round = last.round;
-        m_lastStopWasRedraw = last.kind == Journal::Entry::Kind::Redraw;
-        if (!event.history.rolledAfterLastStop)
-            m_redraw.winners = last.winners;
-        for (const Journal::Entry &entry : event.history.entries) {
-            if (entry.level != last.level || entry.round != last.round)
-                continue;
-            if (entry.kind == Journal::Entry::Kind::Round) {
-                for (const Journal::Winner &w : entry.winners)
-                    m_redraw.standing.append({w, false});
-            } else {
-                m_event->replaceStanding(entry.absent, entry.winners);
-            }
-        }
-    }
-
-    QStringList log;
-    for (const Journal::Entry &entry : event.history.entries)
-        log.append(EventLog::linesOf(entry));
-    m_list1Items->setStringList(log);
-    m_list2Items->setStringList(pool.accepted);
+    m_event->continueFrom(event, std::move(pool), groups);
     if (!event.history.entries.isEmpty())
         Label3->setText(QString::number(iCount));
 
     reportWorkbookFailure();
     RandomSource::shared().reseedFromClock();
-    m_event->rosterPath = start.rosterPath;
-    m_event->rosterSha256 = start.rosterSha256;
-    m_event->setEnabled(1, false);
-    m_event->setEnabled(5, false);
-    m_event->setEnabled(8, true);
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QStringListModel>
-#include <numeric>
 
 #include "draw/main_form.h"
 #include "event/random_pick.h"
@@ -125,25 +124,8 @@ void MainForm::Command1_Click()
         return;
     }
 
-    str2 = resultsPath;
-    m_list2Items->setStringList(pool.accepted);
-    m_event->setEnabled(8, !pool.accepted.isEmpty());
-    m_event->rosterPath = start.rosterPath;
-    m_event->rosterSha256 = start.rosterSha256;
-    ST = std::move(pool.entries);
-    iCount = qint32(ST.size()) - 1;
-    m_poolOrigin.resize(size_t(ST.size()));
-    std::iota(m_poolOrigin.begin(), m_poolOrigin.end(), 0);
-    m_mayWin = RosterSheet::mayWinMasks(groups, rules);
-    m_event->setEnabled(1, false);
-    m_event->setEnabled(5, false);
-
+    m_event->load(resultsPath, std::move(pool), groups, start);
     reportWorkbookFailure();
 
-    qint16 *const counters[] = {&c1, &c2, &c3, &g1, &g2, &g3, &n1, &n2, &n3};
-    for (size_t k = 0; k < counts.size(); ++k) {
-        if (!counts[k])
-            return; // the remaining counters stay as they were
-        *counters[k] = *counts[k];
-    }
+    m_event->setCounters(counts);
 }

@@ -1,7 +1,9 @@
 #include "event/draw_event.h"
 
 #include <QStringListModel>
+#include <numeric>
 
+#include "event/event_log.h"
 #include "event/prize_levels.h"
 #include "event/random_pick.h"
 #include "record/results_file.h"
@@ -180,4 +182,255 @@ QString DrawEvent::standingText() const
     for (const auto &[winner, replaced] : redraw.standing)
         texts.append(replaced ? winner.text + QStringLiteral("（补）") : winner.text);
     return Results::winnersText(texts);
+}
+
+DrawEvent::LevelClick DrawEvent::clickLevel(const PrizeLevel &level, bool rolling)
+{
+    const int flag = level.flag;
+    LevelsBeforeRoll before;
+    for (int f = 1; f <= 3; ++f)
+        before.enabled[size_t(f - 1)] = isEnabled(levelButton(f));
+    before.nflag = nflag;
+    nflag = qint16(flag);
+    for (int other : level.others)
+        setEnabled(levelButton(other), false);
+
+    const bool poolTooSmall = !(eligibleUpperBound(flag) > winnersPerRound(flag));
+    if (poolTooSmall || roundsLeft(flag) <= 0) {
+        LevelClick refused;
+        if (poolTooSmall) {
+            refused.refusal = iCount > 0 ? QStringLiteral("参与抽奖人数小于奖项数量，不用进行抽奖，"
+                                                          "请重新检查读入抽奖名单或者奖项设置！")
+                                         : QStringLiteral("请加载抽奖名单数据！");
+        }
+        // A refused click must not lock the other levels for the rest of the event.
+        nflag = 0;
+        releaseOtherLevels(level);
+        return refused;
+    }
+    if (button(levelButton(flag)).text == level.name && !rolling) {
+        beforeRoll = before;
+        return {LevelClick::Kind::Start, QString()};
+    }
+    return {LevelClick::Kind::Stop, QString()};
+}
+
+void DrawEvent::beginRoll(const PrizeLevel &level)
+{
+    // The last round's winners can no longer be redrawn once the next roll starts.
+    redraw = Redraw();
+    setEnabled(6, false);
+    rollTicked = false;
+    rollClock.start();
+    setText(levelButton(level.flag), QStringLiteral("停止"));
+    record.recordRoll(level.flag);
+}
+
+DrawEvent::Stop DrawEvent::recordStop(const PrizeLevel &level)
+{
+    Stop stop;
+    stop.round = roundsConfigured(level.flag) - roundsLeft(level.flag) + 1;
+    // The winners are the entries the last tick showed, by their loaded positions. Nothing of
+    // the stop counts unless its record reached the disk.
+    stop.winners = shownWinners();
+    stop.counted = record.recordRound(level.flag, stop.round, stop.winners);
+    setText(levelButton(level.flag), level.name);
+    if (!stop.counted) {
+        lastPicks.clear();
+        for (int flag = 1; flag <= 3; ++flag)
+            setEnabled(levelButton(flag), beforeRoll.enabled[size_t(flag - 1)]);
+        nflag = beforeRoll.nflag;
+    }
+    return stop;
+}
+
+void DrawEvent::countStop(const PrizeLevel &level, const Stop &stop, const QStringList &shownLines)
+{
+    qint16 &left = roundsLeft(level.flag);
+    left = qint16(left - 1);
+    appendLog(level.logStart + QString::number(stop.round) + QStringLiteral(" 次抽奖："));
+    for (i = 0; i < shownLines.size(); ++i)
+        appendLog(shownLines[i]);
+    takeShownFromPool();
+    redraw.level = level.flag;
+    redraw.round = stop.round;
+    redraw.winners = stop.winners;
+    for (const Journal::Winner &w : stop.winners)
+        redraw.standing.append({w, false});
+    // Open during the end's pause too.
+    setEnabled(6, !redraw.winners.isEmpty());
+}
+
+void DrawEvent::closeLevel(const PrizeLevel &level)
+{
+    setEnabled(levelButton(level.flag), false);
+    releaseOtherLevels(level);
+}
+
+void DrawEvent::unlock()
+{
+    if (continued) {
+        // A level begun before the interruption is finished before another starts.
+        for (int level = 1; level <= 3; ++level) {
+            setEnabled(levelButton(level),
+                       levelInProgress ? level == levelInProgress : roundsLeft(level) > 0);
+        }
+        setEnabled(6, !redraw.winners.isEmpty());
+    } else {
+        for (int number : {2, 3, 4})
+            setEnabled(number, true);
+    }
+    setEnabled(8, false);
+}
+
+bool DrawEvent::beginRedraw(const QList<int> &ticked)
+{
+    if (eligibleUpperBound(redraw.level) + 1 < ticked.size())
+        return false;
+    redraw.absent.clear();
+    for (int position : ticked) {
+        if (position >= 0 && position < redraw.winners.size())
+            redraw.absent.append(redraw.winners[position]);
+    }
+    if (redraw.absent.isEmpty())
+        return true;
+    redraw.rolling = true;
+    for (int flag = 1; flag <= 3; ++flag) {
+        const int number = levelButton(flag);
+        redraw.levelsEnabled[size_t(flag - 1)] = isEnabled(number);
+        setEnabled(number, false);
+    }
+    setText(6, QStringLiteral("停止"));
+    rollTicked = false;
+    rollClock.start();
+    return true;
+}
+
+bool DrawEvent::recordRedrawStop(QList<Journal::Winner> *replacements)
+{
+    *replacements = shownWinners();
+    const bool recorded =
+        record.recordRedraw(redraw.level, redraw.round, redraw.absent, *replacements);
+    setText(6, QStringLiteral("补抽"));
+    redraw.rolling = false;
+    for (int flag = 1; flag <= 3; ++flag)
+        setEnabled(levelButton(flag), redraw.levelsEnabled[size_t(flag - 1)]);
+    if (!recorded) {
+        // Not counted: the same absent winners can be redrawn again once the disk is mended.
+        lastPicks.clear();
+        redraw.absent.clear();
+        setEnabled(6, true);
+        return false;
+    }
+    Journal::Entry entry;
+    entry.kind = Journal::Entry::Kind::Redraw;
+    entry.level = redraw.level;
+    entry.round = redraw.round;
+    entry.absent = redraw.absent;
+    entry.winners = *replacements;
+    for (const QString &line : EventLog::linesOf(entry))
+        appendLog(line);
+    // The replacements leave the pool; the absent winners were drawn and stay out of it.
+    takeShownFromPool();
+    // The round as it now stands; a replacement who is absent too can be redrawn in turn.
+    replaceStanding(redraw.absent, *replacements);
+    redraw.winners = *replacements;
+    redraw.absent.clear();
+    setEnabled(6, !redraw.winners.isEmpty());
+    return true;
+}
+
+void DrawEvent::load(const QString &resultsPath, Roster::Pool pool, const QStringList &groups,
+                     const Journal::EventStart &start)
+{
+    str2 = resultsPath;
+    rosterPath = start.rosterPath;
+    rosterSha256 = start.rosterSha256;
+    m_accepted->setStringList(pool.accepted);
+    setEnabled(8, !pool.accepted.isEmpty());
+    ST = std::move(pool.entries);
+    iCount = qint32(ST.size()) - 1;
+    poolOrigin.resize(size_t(ST.size()));
+    std::iota(poolOrigin.begin(), poolOrigin.end(), 0);
+    mayWin = RosterSheet::mayWinMasks(groups, start.rules);
+    setEnabled(1, false);
+    setEnabled(5, false);
+}
+
+void DrawEvent::setCounters(const std::array<std::optional<qint16>, 9> &counts)
+{
+    qint16 *const counters[] = {&c1, &c2, &c3, &g1, &g2, &g3, &n1, &n2, &n3};
+    for (size_t k = 0; k < counts.size(); ++k) {
+        if (!counts[k])
+            return; // the remaining counters stay as they were
+        *counters[k] = *counts[k];
+    }
+}
+
+void DrawEvent::continueFrom(const Record::UnfinishedEvent &event, Roster::Pool pool,
+                             const QStringList &groups)
+{
+    const Journal::EventStart &start = *event.history.start;
+    continued = true;
+    str2 = event.resultsPath;
+    rosterPath = start.rosterPath;
+    rosterSha256 = start.rosterSha256;
+
+    // The pool less everyone who won, by their loaded positions.
+    ST = std::move(pool.entries);
+    poolOrigin.resize(size_t(ST.size()));
+    std::iota(poolOrigin.begin(), poolOrigin.end(), 0);
+    std::vector<qint32> won;
+    for (qint64 index : event.history.wonIndices())
+        won.push_back(qint32(index));
+    removeIndices(ST, won);
+    removeIndices(poolOrigin, won);
+    iCount = qint32(ST.size()) - 1;
+    mayWin = RosterSheet::mayWinMasks(groups, start.rules);
+
+    qint16 *const configured[] = {&c1, &c2, &c3};
+    qint16 *const left[] = {&g1, &g2, &g3};
+    qint16 *const perRound[] = {&n1, &n2, &n3};
+    levelInProgress = 0;
+    for (int level = 1; level <= 3; ++level) {
+        const qint16 c = start.configuredRounds(level);
+        const int drawn = event.history.roundsDrawn(level);
+        *configured[level - 1] = c;
+        *left[level - 1] = qint16(c - drawn);
+        *perRound[level - 1] = start.winnersPerRound(level);
+        if (drawn > 0 && drawn < c)
+            levelInProgress = level;
+    }
+
+    // The last counted round as it stands, for the stage after the unlock. Its last stop's names
+    // can still be redrawn, as before the interruption, unless a level's roll had started since.
+    redraw = Redraw();
+    lastStopWasRedraw = false;
+    if (!event.history.entries.isEmpty()) {
+        const Journal::Entry &last = event.history.entries.last();
+        redraw.level = last.level;
+        redraw.round = last.round;
+        lastStopWasRedraw = last.kind == Journal::Entry::Kind::Redraw;
+        if (!event.history.rolledAfterLastStop)
+            redraw.winners = last.winners;
+        for (const Journal::Entry &entry : event.history.entries) {
+            if (entry.level != last.level || entry.round != last.round)
+                continue;
+            if (entry.kind == Journal::Entry::Kind::Round) {
+                for (const Journal::Winner &w : entry.winners)
+                    redraw.standing.append({w, false});
+            } else {
+                replaceStanding(entry.absent, entry.winners);
+            }
+        }
+    }
+
+    QStringList log;
+    for (const Journal::Entry &entry : event.history.entries)
+        log.append(EventLog::linesOf(entry));
+    m_log->setStringList(log);
+    m_accepted->setStringList(pool.accepted);
+    setEnabled(1, false);
+    setEnabled(5, false);
+    setEnabled(8, true);
 }

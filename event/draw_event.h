@@ -4,9 +4,11 @@
 #include <QObject>
 #include <QStringList>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "record/event_record.h"
+#include "roster/roster.h"
 
 class QStringListModel;
 struct PrizeLevel;
@@ -107,6 +109,50 @@ public:
     bool rollCanStop() const;
     // After a level's last round: the other levels with rounds left open again.
     void releaseOtherLevels(const PrizeLevel &level);
+
+    // The roster loaded and the event's record begun: the pool (loaded positions 0…), who may
+    // win which level, the accepted lines, the buttons of the next step.
+    void load(const QString &resultsPath, Roster::Pool pool, const QStringList &groups,
+              const Journal::EventStart &start);
+    // The counters c1 c2 c3 g1 g2 g3 n1 n2 n3 in this order, up to the first that is not a
+    // number: the rest keep their values.
+    void setCounters(const std::array<std::optional<qint16>, 9> &counts);
+    // An interrupted event taken up again: the pool less every winner, the counters, the log,
+    // and its last round ready to be shown (and redrawn, unless a roll started after it).
+    void continueFrom(const Record::UnfinishedEvent &event, Roster::Pool pool,
+                      const QStringList &groups);
+
+    // A click on a level's button: what it does now. Refused leaves the levels as they were
+    // (`refusal` says why, or nothing when no rounds are left); Start and Stop are the roll's.
+    struct LevelClick
+    {
+        enum class Kind { Refused, Start, Stop } kind = Kind::Refused;
+        QString refusal;
+    };
+    LevelClick clickLevel(const PrizeLevel &level, bool rolling);
+    // A level's roll starts: the last stop can no longer be redrawn, the button says 停止.
+    void beginRoll(const PrizeLevel &level);
+    // A level's stop: the round's number and its winners as the last tick showed them; false
+    // when the round never reached the disk, and the levels are as they were before the roll.
+    struct Stop
+    {
+        bool counted = false;
+        int round = 0;
+        QList<Journal::Winner> winners;
+    };
+    Stop recordStop(const PrizeLevel &level);
+    // After a counted stop: the round's count, its log lines from the names the stage showed,
+    // the winners out of the pool, and the round ready to be redrawn.
+    void countStop(const PrizeLevel &level, const Stop &stop, const QStringList &shownLines);
+    // After a level's last round: its button closes, the others with rounds left open again.
+    void closeLevel(const PrizeLevel &level);
+    // The start-lock opened: the levels that may be drawn now.
+    void unlock();
+
+    // 补抽 of the ticked positions among the last stop's winners: false when too few may win.
+    bool beginRedraw(const QList<int> &ticked);
+    // The redraw's stop; false when it never reached the disk (the levels are as before).
+    bool recordRedrawStop(QList<Journal::Winner> *replacements);
 
     // Each absent winner's place in the round taken by their replacement.
     void replaceStanding(const QList<Journal::Winner> &absent,
