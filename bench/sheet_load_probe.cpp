@@ -40,7 +40,7 @@ Person person(int k)
 int make(const QString &dir, int count)
 {
     lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
+    options.constant_memory = LXW_FALSE; // shared strings, as Excel saves a sheet
     lxw_workbook *book = workbook_new_opt(
         QFile::encodeName(dir + QStringLiteral("/名单.xlsx")).constData(), &options);
     lxw_worksheet *sheet = workbook_add_worksheet(book, "名单");

@@ -207,8 +207,10 @@ void ConsoleWindow::refreshPreview()
         shot = m_stage->grab();
     if (shot.isNull())
         return;
+    // A fast scale: the preview only has to show what the hall sees, and the stage's share of
+    // the processor must stay with the stage.
     m_preview->setPixmap(shot.scaled(m_preview->contentsRect().size(), Qt::KeepAspectRatio,
-                                     Qt::SmoothTransformation));
+                                     Qt::FastTransformation));
 }
 
 void ConsoleWindow::showEvent(QShowEvent *event)

@@ -32,7 +32,7 @@ public:
     // Everything the console shows, read again from the event now (the preview too).
     void refresh();
 
-    static constexpr int kPreviewIntervalMs = 250; // at most 4 frames a second
+    static constexpr int kPreviewIntervalMs = 500; // 2 frames a second, within the 4 allowed
 
 signals:
     void stageScreenChosen(int index);

@@ -161,12 +161,18 @@ QString formatNumber(const QString &value, const QString &code)
     const double number = value.toDouble(&ok);
     if (!ok || !std::isfinite(number))
         return value;
+    if (code.isEmpty())
+        return generalNumber(value, number); // most cells: General, nothing to parse
+    // Quoted texts, [colours] and escaped characters carry no digits.
+    static const QRegularExpression decoration(
+        QStringLiteral("\"[^\"]*\"|\\[[^\\]]*\\]|\\\\."));
+    static const QRegularExpression dateLetters(QStringLiteral("[yYdD]"));
     QString section = code.section(u';', 0, 0);
-    section.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"|\\[[^\\]]*\\]|\\\\.")));
+    section.remove(decoration);
     if (section.isEmpty() || section.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0 ||
         section == u"@")
         return generalNumber(value, number);
-    if (section.contains(QRegularExpression(QStringLiteral("[yYdD]"))) && std::abs(number) < 3e6)
+    if (section.contains(dateLetters) && std::abs(number) < 3e6)
         return dateText(number, section.contains(u'h') || section.contains(u'H'));
     static const QRegularExpression plain(QStringLiteral("^([0#,]*)(?:\\.([0#]+))?(%?)$"));
     const QRegularExpressionMatch m = plain.match(section);
@@ -190,7 +196,8 @@ QString formatNumber(const QString &value, const QString &code)
     }
     text = integer + (decimals > 0 ? QStringLiteral(".") + fraction : QString()) +
            (percent ? QStringLiteral("%") : QString());
-    const bool negative = shown < 0 && text.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    static const QRegularExpression nonZeroDigit(QStringLiteral("[1-9]"));
+    const bool negative = shown < 0 && text.contains(nonZeroDigit);
     return negative ? QStringLiteral("-") + text : text;
 }
 
