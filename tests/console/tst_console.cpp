@@ -330,6 +330,7 @@ void TestConsole::projectorUnpluggedMidRoll()
     click(Stage::levelButton(3));
     form.Timer1_Timer();
     QVERIFY(form.isRolling());
+    click(QStringLiteral("Command9")); // the operator reads the notes while it rolls
 
     setProjector(false);
     QTRY_COMPARE(screenOf(&form), QStringLiteral("laptop"));
@@ -338,6 +339,9 @@ void TestConsole::projectorUnpluggedMidRoll()
     QCOMPARE(form.geometry(), QRect(0, 0, 1366, 768));
     QVERIFY(m_stage->shown(QStringLiteral("Command2")));
     QVERIFY(form.isRolling());
+    // An open window stays open and answerable.
+    QVERIFY(form.instructions() && form.instructions()->isVisible());
+    QCOMPARE(screenOf(form.instructions()), QStringLiteral("laptop"));
     QCOMPARE(m_stage->text(QStringLiteral("Command2")), QStringLiteral("停止"));
     form.Timer1_Timer();
     const QString shown = m_stage->text(QStringLiteral("Label1"));
