@@ -1,6 +1,7 @@
 // Loading the roster into the pool and opening this run's results file.
 #include <QDateTime>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStringListModel>
 
@@ -25,8 +26,19 @@ void MainForm::LoadFileLines(const QString &strPath, QStringList &strLines)
 std::optional<MainForm::SheetChoice> MainForm::chooseSheetColumns(const QByteArray &bytes,
                                                                   Roster::Source::Kind kind)
 {
+    // A sheet of a million rows takes seconds: a bar shows it, and the stage goes on moving.
     auto read = [&bytes, kind](int sheet, QString *error) {
-        return RosterSheet::readTable(bytes, kind, sheet, error);
+        QProgressDialog bar(QStringLiteral("正在读取名单表格……"), QString(), 0, 1000);
+        bar.setObjectName(QStringLiteral("读取进度"));
+        bar.setWindowTitle(QStringLiteral("Lumora"));
+        bar.setWindowModality(Qt::ApplicationModal);
+        bar.setCancelButton(nullptr);
+        bar.setMinimumDuration(400);
+        bar.setAutoReset(false);
+        return RosterSheet::readTable(bytes, kind, sheet, error, [&bar](qint64 done, qint64 total) {
+            if (total > 0)
+                bar.setValue(int(done * 1000 / total));
+        });
     };
     QString error;
     std::optional<RosterSheet::Table> table = read(0, &error);

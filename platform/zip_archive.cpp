@@ -40,6 +40,15 @@ bool ZipArchive::hasMember(const char *name) const
     return zip_name_locate(m_zip, name, 0) >= 0;
 }
 
+std::optional<quint64> ZipArchive::memberSize(const char *name) const
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (!m_zip || zip_stat(m_zip, name, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        return std::nullopt;
+    return quint64(stat.size);
+}
+
 bool ZipArchive::readMember(const char *name,
                             const std::function<bool(QByteArrayView)> &chunk) const
 {

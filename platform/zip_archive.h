@@ -25,6 +25,8 @@ public:
     // Hands the member to `chunk` piece by piece (64 KiB at most), so a large one is never held
     // whole; `chunk` returns false to stop. False when the member is missing, too large or broken.
     bool readMember(const char *name, const std::function<bool(QByteArrayView)> &chunk) const;
+    // The member's unpacked size; nullopt when it is missing.
+    std::optional<quint64> memberSize(const char *name) const;
 
 private:
     quint64 m_limit;

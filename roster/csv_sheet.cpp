@@ -69,7 +69,7 @@ std::optional<QList<QStringList>> read(const QByteArray &bytes, QString *error)
 }
 
 bool read(const QByteArray &bytes, const std::function<void(QStringList &)> &rowRead,
-          QString *error)
+          QString *error, const std::function<void(qint64 done, qint64 total)> &progress)
 {
     const TextCodec::Encoding encoding = TextCodec::detectEncoding(bytes);
     if (encoding == TextCodec::Encoding::Gb18030 && mixesEncodings(bytes)) {
@@ -94,7 +94,10 @@ bool read(const QByteArray &bytes, const std::function<void(QStringList &)> &row
             rowRead(row);
         row.clear();
     };
+    constexpr qsizetype kProgressStep = 1 << 16;
     for (qsizetype k = 0; k < text.size(); ++k) {
+        if (progress && k % kProgressStep == 0)
+            progress(k, text.size());
         const QChar c = text[k];
         if (quoted) {
             if (c == u'"' && k + 1 < text.size() && text[k + 1] == u'"') {

@@ -19,8 +19,10 @@ QChar separatorOf(const QString &text);
 // Hands every row with at least one non-blank field to `row`, in order; fields keep their text
 // (blanks too). False with `error` set when a quoted field never ends, or when the bytes mix
 // UTF-8 lines with lines in the ANSI code page, which no single decoding could read.
+// `progress`, when given, hears now and then how far the reading has come (characters).
 bool read(const QByteArray &bytes, const std::function<void(QStringList &)> &row,
-          QString *error = nullptr);
+          QString *error = nullptr,
+          const std::function<void(qint64 done, qint64 total)> &progress = {});
 // The same rows as a list.
 std::optional<QList<QStringList>> read(const QByteArray &bytes, QString *error = nullptr);
 

@@ -100,7 +100,8 @@ int Table::columnCount() const
 }
 
 std::optional<Table> readTable(const QByteArray &bytes, Roster::Source::Kind kind, int sheet,
-                               QString *error)
+                               QString *error,
+                               const std::function<void(qint64 done, qint64 total)> &progress)
 {
     Table table;
     auto append = [&table](QStringList &cells) {
@@ -126,10 +127,10 @@ std::optional<Table> readTable(const QByteArray &bytes, Roster::Source::Kind kin
                 append(cells);
                 return true;
             },
-            error);
+            error, progress);
         if (!read)
             return std::nullopt;
-    } else if (!CsvSheet::read(bytes, append, error)) {
+    } else if (!CsvSheet::read(bytes, append, error, progress)) {
         return std::nullopt;
     }
     if (table.rows.size() < 2) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -35,8 +36,10 @@ struct Table
 
 // The rows of a sheet (of a workbook: sheet `sheet`). Nullopt with `error` set when the file
 // cannot be read as a sheet or holds no rows.
+// `progress`, when given, hears how far a long read has come.
 std::optional<Table> readTable(const QByteArray &bytes, Roster::Source::Kind kind, int sheet,
-                               QString *error);
+                               QString *error,
+                               const std::function<void(qint64 done, qint64 total)> &progress = {});
 
 struct Pool
 {

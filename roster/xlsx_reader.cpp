@@ -164,8 +164,7 @@ QString formatNumber(const QString &value, const QString &code)
     if (code.isEmpty())
         return generalNumber(value, number); // most cells: General, nothing to parse
     // Quoted texts, [colours] and escaped characters carry no digits.
-    static const QRegularExpression decoration(
-        QStringLiteral("\"[^\"]*\"|\\[[^\\]]*\\]|\\\\."));
+    static const QRegularExpression decoration(QStringLiteral("\"[^\"]*\"|\\[[^\\]]*\\]|\\\\."));
     static const QRegularExpression dateLetters(QStringLiteral("[yYdD]"));
     QString section = code.section(u';', 0, 0);
     section.remove(decoration);
@@ -269,7 +268,8 @@ QString Book::displayText(const Cell &cell) const
 }
 
 bool Book::readSheet(int index, const Bounds &bounds,
-                     const std::function<bool(qint64, QList<Cell> &)> &row, QString *error) const
+                     const std::function<bool(qint64, QList<Cell> &)> &row, QString *error,
+                     const Progress &progress) const
 {
     QString why;
     auto fail = [&why](const QString &text) {
@@ -388,8 +388,13 @@ bool Book::readSheet(int index, const Bounds &bounds,
         return true;
     };
 
+    const qint64 total = qint64(m_zip->memberSize(m_paths[index].constData()).value_or(0));
+    qint64 done = 0;
     const bool whole = m_zip->readMember(m_paths[index].constData(), [&](QByteArrayView piece) {
         xml.addData(QByteArray(piece.data(), piece.size()));
+        done += piece.size();
+        if (progress)
+            progress(done, total);
         return consume();
     });
     if (stopped)

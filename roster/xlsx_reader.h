@@ -13,6 +13,9 @@ class ZipArchive;
 // one at a time, so that a sheet of a million rows is never held whole as XML.
 namespace XlsxReader {
 
+// How far a long read has come, for a progress bar: `done` of `total` (bytes).
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
 struct Cell
 {
     QString value;          // a text cell's text, else the stored value as written
@@ -45,7 +48,8 @@ public:
     // (missing cells empty). `row` returns false to stop early. False with `error` set when the
     // sheet cannot be read or leaves the bounds.
     bool readSheet(int index, const Bounds &bounds,
-                   const std::function<bool(qint64, QList<Cell> &)> &row, QString *error) const;
+                   const std::function<bool(qint64, QList<Cell> &)> &row, QString *error,
+                   const Progress &progress = {}) const;
 
     // The text Excel shows for a cell: a number through its format (an integer never gains
     // ".0", an 11-digit phone never becomes 1.38E+10, "000000" keeps leading zeros).

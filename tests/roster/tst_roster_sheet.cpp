@@ -33,6 +33,8 @@ private slots:
     void recordedWinnersAreCheckedAgainstTheRules_data();
     void recordedWinnersAreCheckedAgainstTheRules();
     void choicesAreRememberedByHeader();
+    void aLongReadReportsItsProgress_data();
+    void aLongReadReportsItsProgress();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -335,6 +337,42 @@ void TestRosterSheet::choicesAreRememberedByHeader()
     QVERIFY(RosterChoices::saveRules(dir, rules));
     QCOMPARE(RosterChoices::loadRules(dir).rules, rules.rules);
     QCOMPARE(RosterChoices::loadRules(dir).groups, rules.groups);
+}
+
+void TestRosterSheet::aLongReadReportsItsProgress_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("xlsx") << int(Kind::Xlsx);
+    QTest::newRow("csv") << int(Kind::Csv);
+}
+
+void TestRosterSheet::aLongReadReportsItsProgress()
+{
+    // Enough rows for the reader to report more than once, in order, up to the whole.
+    QFETCH(int, kind);
+    const QList<QStringList> rows = SheetFiles::staff(20000);
+    QByteArray bytes;
+    if (Kind(kind) == Kind::Xlsx) {
+        bytes = SheetFiles::writeXlsx(path("big.xlsx"), rows);
+    } else {
+        QStringList lines;
+        for (const QStringList &row : rows)
+            lines.append(row.join(u','));
+        bytes = lines.join(QStringLiteral("\r\n")).toUtf8();
+    }
+    QList<std::pair<qint64, qint64>> reports;
+    QString error;
+    const auto table = RosterSheet::readTable(bytes, Kind(kind), 0, &error,
+                                              [&](qint64 done, qint64 total) {
+                                                  reports.append({done, total});
+                                              });
+    QVERIFY2(table, qPrintable(error));
+    QCOMPARE(table->rows.size(), 20001);
+    QVERIFY(reports.size() > 2);
+    for (qsizetype k = 0; k < reports.size(); ++k) {
+        QVERIFY(reports[k].first <= reports[k].second);
+        QVERIFY(k == 0 || reports[k].first >= reports[k - 1].first);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRosterSheet)
