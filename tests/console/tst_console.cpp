@@ -121,13 +121,9 @@ void TestConsole::click(const QString &button)
 
 QStringList TestConsole::drawRound(int flag)
 {
-    click(Stage::levelButton(flag));
-    m_stage->form().Timer1_Timer();
-    const QString shown = m_stage->text(QStringLiteral("Label1"));
-    click(Stage::levelButton(flag));
-    QStringList names = shown.split(QStringLiteral("\r\n"));
-    names.removeLast();
-    return names;
+    if (!m_screens->console() || !m_screens->console()->isVisible())
+        return QStringList();
+    return m_stage->drawRound(flag, m_screens->console());
 }
 
 void TestConsole::prepare()

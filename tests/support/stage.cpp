@@ -120,12 +120,13 @@ QString Stage::levelButton(int flag)
                        : QStringLiteral("Command2");
 }
 
-QStringList Stage::drawRound(int flag)
+QStringList Stage::drawRound(int flag, QWidget *window)
 {
-    click(levelButton(flag));
+    QWidget *buttons = window ? window : m_form.data();
+    click(buttons, levelButton(flag));
     m_form->Timer1_Timer();
     const QString shownNames = text(QStringLiteral("Label1"));
-    click(levelButton(flag));
+    click(buttons, levelButton(flag));
     QStringList names = shownNames.split(QStringLiteral("\r\n"));
     names.removeLast();
     return names;

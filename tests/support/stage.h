@@ -46,8 +46,9 @@ public:
     void prepare(const QString &rosterPath);
 
     static QString levelButton(int flag);
-    // One round: start, one tick of the roll, stop. Returns the names shown at the stop.
-    QStringList drawRound(int flag);
+    // One round: start, one tick of the roll, stop, with the buttons of `window` (the stage's
+    // own by default). Returns the names shown at the stop.
+    QStringList drawRound(int flag, QWidget *window = nullptr);
 
     QStringList log() const;           // List1
     QStringList acceptedLines() const; // List2
