@@ -1,6 +1,7 @@
 #include "console/console_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -209,8 +210,8 @@ void ConsoleWindow::refreshPreview()
         return;
     // A fast scale: the preview only has to show what the hall sees, and the stage's share of
     // the processor must stay with the stage.
-    m_preview->setPixmap(shot.scaled(m_preview->contentsRect().size(), Qt::KeepAspectRatio,
-                                     Qt::FastTransformation));
+    m_preview->setPixmap(
+        shot.scaled(m_preview->contentsRect().size(), Qt::KeepAspectRatio, Qt::FastTransformation));
 }
 
 void ConsoleWindow::showEvent(QShowEvent *event)
@@ -218,6 +219,12 @@ void ConsoleWindow::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     refresh();
     m_refresh->start();
+}
+
+void ConsoleWindow::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    m_event.press(7);
 }
 
 void ConsoleWindow::hideEvent(QHideEvent *event)

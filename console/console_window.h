@@ -40,6 +40,8 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // Its close box is 关闭: the stage never stays behind without its buttons.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildControls();

@@ -77,6 +77,7 @@ private slots:
     void projectorUnpluggedMidRoll();
     void projectorUnpluggedDuringTheEndsPause();
     void theChosenStageScreenIsRemembered();
+    void theConsolesCloseBoxIsClose();
     void presenterKeysFromTheConsole();
 
 private:
@@ -398,6 +399,16 @@ void TestConsole::theChosenStageScreenIsRemembered()
     m_stage = std::make_unique<Stage>(*m_dir);
     arrange();
     QTRY_COMPARE(screenOf(&m_stage->form()), QStringLiteral("laptop"));
+}
+
+void TestConsole::theConsolesCloseBoxIsClose()
+{
+    ConsoleWindow *console = m_screens->console();
+    m_stage->boxes.setNextAnswer(MessageBoxService::Answer::Cancel);
+    QVERIFY(!console->close());
+    QCOMPARE(m_stage->boxes.texts().last(), QStringLiteral("确定要关闭抽奖系统吗？"));
+    QVERIFY(console->isVisible());
+    QVERIFY(m_stage->isOpen() && m_stage->form().isVisible());
 }
 
 void TestConsole::presenterKeysFromTheConsole()
