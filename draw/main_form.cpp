@@ -173,7 +173,6 @@ QString MainForm::prizeName(int flag) const
 
 void MainForm::setButtonColumnShown(bool shown)
 {
-    m_buttonColumnShown = shown;
     for (int number = 1; number <= DrawEvent::kButtons; ++number)
         commandButton(number)->setVisible(shown);
 }

@@ -87,7 +87,6 @@ public:
     int &minimumRollMs;
     // With a console on the operator's screen the stage shows only the show: no button column.
     void setButtonColumnShown(bool shown);
-    bool buttonColumnShown() const { return m_buttonColumnShown; }
 
     PointerHider *pointerHider() const { return m_pointer; }
     PresenterKeys *presenterKeys() const { return m_presenterKeys; }
@@ -153,7 +152,6 @@ private:
     void clearStageForLateRoll();
     void afterLateStop();
     void showResultsCaption();
-    void takeShownFromPool();     // the names the last tick showed leave the pool
     void reportWorkbookFailure(); // once per event
     bool continueEvent(const Record::UnfinishedEvent &event);
 
@@ -214,7 +212,6 @@ private:
     bool &m_lastStopWasRedraw;
     bool m_noticeBeforeRoll = false; // Label6 was shown when the running roll started
     DrawEvent::Redraw &m_redraw;
-    bool m_buttonColumnShown = true;
     QPointer<RedrawForm> m_redrawForm;
     QEventLoop *m_pauseLoop = nullptr;
     QTimer *m_resultsReturn = nullptr; // the pause after a late stop
