@@ -3,13 +3,13 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
-#include <QWindow>
 
 #include "console/console_window.h"
 #include "console/operator_windows.h"
 #include "console/stage_screens.h"
 #include "draw/main_form.h"
 #include "draw/presenter_keys.h"
+#include "windows/window_setup.h"
 
 namespace {
 
@@ -83,12 +83,7 @@ void ScreenArrangement::arrange()
     for (const StageScreens::Screen &screen : described)
         labels.append(StageScreens::label(screen));
     m_console->setScreens(labels, plan.stage);
-    m_console->winId();
-    if (m_console->windowHandle()->screen() != m_consoleScreen) {
-        if (m_console->isVisible())
-            m_console->showNormal();
-        m_console->windowHandle()->setScreen(m_consoleScreen);
-    }
+    WindowSetup::moveToScreen(m_console.get(), m_consoleScreen);
     m_console->setGeometry(m_consoleScreen->availableGeometry());
     m_console->showMaximized();
     m_operatorWindows->gatherOpenWindows();

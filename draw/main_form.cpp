@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QStringListModel>
 #include <QTimer>
-#include <QWindow>
 #include <cmath>
 
 #include "draw/names_label.h"
@@ -31,6 +30,7 @@
 #include "windows/instructions_form.h"
 #include "windows/prize_settings_form.h"
 #include "windows/start_lock_form.h"
+#include "windows/window_setup.h"
 
 using Look::Face;
 
@@ -133,37 +133,9 @@ bool MainForm::isRolling() const
 
 void MainForm::onPressed(int number)
 {
-    switch (number) {
-    case 1:
-        Command1_Click();
-        break;
-    case 2:
-        Command2_Click();
-        break;
-    case 3:
-        Command3_Click();
-        break;
-    case 4:
-        Command4_Click();
-        break;
-    case 5:
-        Command5_Click();
-        break;
-    case 6:
-        Command6_Click();
-        break;
-    case 7:
-        Command7_Click();
-        break;
-    case 8:
-        Command8_Click();
-        break;
-    case 9:
-        Command9_Click();
-        break;
-    default:
-        break;
-    }
+    // The slot of the button's own name: Command1_Click … Command9_Click.
+    const QByteArray slot = "Command" + QByteArray::number(number) + "_Click";
+    QMetaObject::invokeMethod(this, slot.constData(), Qt::DirectConnection);
 }
 
 QString MainForm::prizeName(int flag) const
@@ -324,15 +296,8 @@ void MainForm::Form_Load()
 
 void MainForm::showOnStage(QScreen *stageScreen)
 {
-    if (stageScreen) {
-        winId(); // the native window, so that it can be given its screen before it shows
-        if (windowHandle()->screen() != stageScreen) {
-            // Out of the maximized state first, so that the window manager lets it move.
-            if (isVisible())
-                showNormal();
-            windowHandle()->setScreen(stageScreen);
-        }
-    }
+    if (stageScreen)
+        WindowSetup::moveToScreen(this, stageScreen);
     if (QScreen *current = stageScreen ? stageScreen : screen()) {
         setGeometry(current->geometry());
         // The default font grows with a large screen, as a desktop's display scaling would

@@ -340,14 +340,13 @@ bool DrawEvent::recordRedrawStop(QList<Journal::Winner> *replacements)
     return true;
 }
 
-void DrawEvent::load(const QString &resultsPath, Roster::Pool pool, const QStringList &groups,
-                     const Journal::EventStart &start)
+void DrawEvent::takePool(const QString &resultsPath, Roster::Pool pool, const QStringList &groups,
+                         const Journal::EventStart &start)
 {
     str2 = resultsPath;
     rosterPath = start.rosterPath;
     rosterSha256 = start.rosterSha256;
     m_accepted->setStringList(pool.accepted);
-    setEnabled(8, !pool.accepted.isEmpty());
     ST = std::move(pool.entries);
     iCount = qint32(ST.size()) - 1;
     poolOrigin.resize(size_t(ST.size()));
@@ -355,6 +354,14 @@ void DrawEvent::load(const QString &resultsPath, Roster::Pool pool, const QStrin
     mayWin = RosterSheet::mayWinMasks(groups, start.rules);
     setEnabled(1, false);
     setEnabled(5, false);
+}
+
+void DrawEvent::load(const QString &resultsPath, Roster::Pool pool, const QStringList &groups,
+                     const Journal::EventStart &start)
+{
+    const bool anyone = !pool.accepted.isEmpty();
+    takePool(resultsPath, std::move(pool), groups, start);
+    setEnabled(8, anyone);
 }
 
 void DrawEvent::setCounters(const std::array<std::optional<qint16>, 9> &counts)
@@ -372,21 +379,15 @@ void DrawEvent::continueFrom(const Record::UnfinishedEvent &event, Roster::Pool 
 {
     const Journal::EventStart &start = *event.history.start;
     continued = true;
-    str2 = event.resultsPath;
-    rosterPath = start.rosterPath;
-    rosterSha256 = start.rosterSha256;
+    takePool(event.resultsPath, std::move(pool), groups, start);
 
     // The pool less everyone who won, by their loaded positions.
-    ST = std::move(pool.entries);
-    poolOrigin.resize(size_t(ST.size()));
-    std::iota(poolOrigin.begin(), poolOrigin.end(), 0);
     std::vector<qint32> won;
     for (qint64 index : event.history.wonIndices())
         won.push_back(qint32(index));
     removeIndices(ST, won);
     removeIndices(poolOrigin, won);
     iCount = qint32(ST.size()) - 1;
-    mayWin = RosterSheet::mayWinMasks(groups, start.rules);
 
     qint16 *const configured[] = {&c1, &c2, &c3};
     qint16 *const left[] = {&g1, &g2, &g3};
@@ -429,8 +430,5 @@ void DrawEvent::continueFrom(const Record::UnfinishedEvent &event, Roster::Pool 
     for (const Journal::Entry &entry : event.history.entries)
         log.append(EventLog::linesOf(entry));
     m_log->setStringList(log);
-    m_accepted->setStringList(pool.accepted);
-    setEnabled(1, false);
-    setEnabled(5, false);
     setEnabled(8, true);
 }

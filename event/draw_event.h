@@ -167,6 +167,11 @@ signals:
     void pressed(int number);
 
 private:
+    // The pool as loaded (positions 0…), who may win which level, the accepted lines, the
+    // record's file and the roster's fingerprint; 读取验证数据 and 奖项设置 close.
+    void takePool(const QString &resultsPath, Roster::Pool pool, const QStringList &groups,
+                  const Journal::EventStart &start);
+
     std::array<Button, kButtons> m_buttons;
     QStringListModel *m_log;
     QStringListModel *m_accepted;

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/look.h"
 
@@ -27,6 +28,17 @@ void centreOnScreen(QWidget *window)
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
+}
+
+void moveToScreen(QWidget *window, QScreen *screen)
+{
+    window->winId();
+    QWindow *handle = window->windowHandle();
+    if (!handle || handle->screen() == screen)
+        return;
+    if (window->isVisible())
+        window->showNormal();
+    handle->setScreen(screen);
 }
 
 void showForward(QWidget *window, bool &shownBefore)

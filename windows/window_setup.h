@@ -2,8 +2,9 @@
 
 #include <QString>
 
-class QWidget;
 class QLabel;
+class QScreen;
+class QWidget;
 
 // Shared set-up of the secondary windows: a fixed client size in twips, a caption, no minimize
 // or maximize button, unloaded by its close box, centred on the screen.
@@ -12,6 +13,9 @@ namespace WindowSetup {
 void makeDialogWindow(QWidget *window, const QString &name, const QString &caption, int widthTwips,
                       int heightTwips);
 void centreOnScreen(QWidget *window);
+// Gives a top-level window its screen, its native window made first; a shown window leaves its
+// maximized state, so that a window manager lets it move. Its geometry is the caller's.
+void moveToScreen(QWidget *window, QScreen *screen);
 // Shows the window, centred the first time, or brings an open one forward.
 void showForward(QWidget *window, bool &shownBefore);
 // Places a control at a position given in twips relative to its container.

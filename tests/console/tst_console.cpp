@@ -83,9 +83,10 @@ private slots:
 private:
     void arrange();
     void consoleOnTheProjector();
-    void click(const QString &button);
-    QStringList drawRound(int flag);
-    void prepare();
+    // The operator's hands on the console.
+    void click(const QString &button) { m_stage->click(button); }
+    QStringList drawRound(int flag) { return m_stage->drawRound(flag); }
+    void prepare() { m_stage->prepare(m_dir->file(QStringLiteral("roster.vok"))); }
 
     std::unique_ptr<ProgramDir> m_dir;
     std::unique_ptr<Stage> m_stage;
@@ -112,33 +113,7 @@ void TestConsole::arrange()
 {
     m_screens = new ScreenArrangement(&m_stage->form(), m_dir->path());
     m_screens->arrange();
-}
-
-void TestConsole::click(const QString &button)
-{
-    QVERIFY(m_screens->console() && m_screens->console()->isVisible());
-    m_stage->click(m_screens->console(), button);
-}
-
-QStringList TestConsole::drawRound(int flag)
-{
-    if (!m_screens->console() || !m_screens->console()->isVisible())
-        return QStringList();
-    return m_stage->drawRound(flag, m_screens->console());
-}
-
-void TestConsole::prepare()
-{
-    click(QStringLiteral("Command5"));
-    m_stage->click(m_stage->form().prizeSettings(), QStringLiteral("ok"));
-    m_stage->dialog.setNextFileName(m_dir->file(QStringLiteral("roster.vok")));
-    click(QStringLiteral("Command1"));
-    click(QStringLiteral("Command8"));
-    StartLockForm *lock = m_stage->form().startLock();
-    QVERIFY(lock);
-    QTest::keyClicks(lock->findChild<QLineEdit *>(QStringLiteral("Text2")),
-                     QStringLiteral("52718364"));
-    m_stage->click(lock, QStringLiteral("Command1"));
+    m_stage->setButtons(m_screens->console());
 }
 
 void TestConsole::plansFollowTheScreens_data()
@@ -342,7 +317,7 @@ void TestConsole::projectorUnpluggedMidRoll()
     QCOMPARE(m_stage->text(QStringLiteral("Command2")), QStringLiteral("停止"));
     form.Timer1_Timer();
     const QString shown = m_stage->text(QStringLiteral("Label1"));
-    m_stage->click(Stage::levelButton(3)); // stopped from the stage's own button
+    m_stage->click(&form, Stage::levelButton(3)); // stopped from the stage's own button
     QVERIFY(!form.isRolling());
     QCOMPARE(m_stage->log().mid(1), shown.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
 

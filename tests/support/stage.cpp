@@ -55,7 +55,7 @@ QStringList Stage::enabledButtons() const
 
 void Stage::click(const QString &buttonName)
 {
-    click(m_form, buttonName);
+    click(m_buttons ? m_buttons.data() : m_form.data(), buttonName);
 }
 
 void Stage::click(QWidget *window, const QString &buttonName)
@@ -120,13 +120,12 @@ QString Stage::levelButton(int flag)
                        : QStringLiteral("Command2");
 }
 
-QStringList Stage::drawRound(int flag, QWidget *window)
+QStringList Stage::drawRound(int flag)
 {
-    QWidget *buttons = window ? window : m_form.data();
-    click(buttons, levelButton(flag));
+    click(levelButton(flag));
     m_form->Timer1_Timer();
     const QString shownNames = text(QStringLiteral("Label1"));
-    click(buttons, levelButton(flag));
+    click(levelButton(flag));
     QStringList names = shownNames.split(QStringLiteral("\r\n"));
     names.removeLast();
     return names;

@@ -28,7 +28,12 @@ public:
     bool shown(const QString &name) const; // not hidden on the stage
     QStringList enabledButtons() const;
 
-    // Clicks like a person; the test fails when the button is disabled or hidden.
+    // The window whose nine buttons the operator clicks: the stage's own (nullptr), or the
+    // console on a second screen.
+    void setButtons(QWidget *window) { m_buttons = window; }
+
+    // Clicks like a person, with the buttons of setButtons' window; the test fails when the
+    // button is disabled or hidden.
     void click(const QString &buttonName);
     void click(QWidget *window, const QString &buttonName);
 
@@ -46,9 +51,8 @@ public:
     void prepare(const QString &rosterPath);
 
     static QString levelButton(int flag);
-    // One round: start, one tick of the roll, stop, with the buttons of `window` (the stage's
-    // own by default). Returns the names shown at the stop.
-    QStringList drawRound(int flag, QWidget *window = nullptr);
+    // One round: start, one tick of the roll, stop. Returns the names shown at the stop.
+    QStringList drawRound(int flag);
 
     QStringList log() const;           // List1
     QStringList acceptedLines() const; // List2
@@ -58,4 +62,5 @@ public:
 
 private:
     QPointer<MainForm> m_form;
+    QPointer<QWidget> m_buttons;
 };
