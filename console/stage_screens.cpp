@@ -1,8 +1,8 @@
 #include "console/stage_screens.h"
 
 #include <QDir>
-#include <QSaveFile>
 
+#include "platform/checked_file.h"
 #include "platform/text_codec.h"
 
 namespace StageScreens {
@@ -56,11 +56,8 @@ QString chosenStage(const QString &programDirectory)
 
 bool rememberStage(const QString &programDirectory, const QString &screenName)
 {
-    QSaveFile file(QDir(programDirectory).filePath(kChoiceFile));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(screenName.toUtf8() + "\r\n");
-    return file.commit();
+    return CheckedFile::replace(QDir(programDirectory).filePath(kChoiceFile),
+                                screenName.toUtf8() + "\r\n");
 }
 
 } // namespace StageScreens

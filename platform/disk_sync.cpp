@@ -1,6 +1,7 @@
 #include "platform/disk_sync.h"
 
 #include <QFile>
+#include <QFileDevice>
 #include <QString>
 
 #ifdef Q_OS_WIN
@@ -10,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-bool syncToDisk(QFile &file)
+bool syncToDisk(QFileDevice &file)
 {
     if (!file.flush())
         return false;

@@ -1,29 +1,38 @@
 #include "roster/roster_choices.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
+
+#include "platform/checked_file.h"
+#include "platform/text_codec.h"
 
 namespace RosterChoices {
 
 namespace {
 
-QJsonObject readObject(const QString &path)
+constexpr qint64 kMaxChoicesBytes = 16 * 1024 * 1024;
+
+// The file's object; an empty one when there is no file; nothing when it is there but is no
+// regular file, too large, unreadable or not a JSON object.
+std::optional<QJsonObject> readObject(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 16 * 1024 * 1024)
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
         return QJsonObject();
-    return QJsonDocument::fromJson(file.readAll()).object();
+    const std::optional<QByteArray> bytes = TextCodec::readRegularFile(path, kMaxChoicesBytes);
+    if (!bytes)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
 }
 
 bool writeObject(const QString &path, const QJsonObject &object)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return CheckedFile::replace(path, QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
 QString headerKey(const QStringList &header)
@@ -67,7 +76,7 @@ QString rulesPath(const QString &programDir)
 std::optional<Roster::Source> rememberedColumns(const QString &programDir,
                                                 const QStringList &header)
 {
-    const QJsonObject all = readObject(columnsPath(programDir));
+    const QJsonObject all = readObject(columnsPath(programDir)).value_or(QJsonObject());
     const QJsonValue value = all.value(headerKey(header));
     if (!value.isObject())
         return std::nullopt;
@@ -90,7 +99,8 @@ std::optional<Roster::Source> rememberedColumns(const QString &programDir,
 bool rememberColumns(const QString &programDir, const QStringList &header,
                      const Roster::Source &source)
 {
-    QJsonObject all = readObject(columnsPath(programDir));
+    // An unreadable file is replaced: what it held is lost already.
+    QJsonObject all = readObject(columnsPath(programDir)).value_or(QJsonObject());
     all.insert(headerKey(header),
                QJsonObject{{QStringLiteral("text"), intArray(source.textColumns)},
                            {QStringLiteral("id"), source.idColumn},
@@ -121,12 +131,29 @@ std::optional<Roster::PrizeRules> rulesFrom(const QJsonValue &value)
     return rules;
 }
 
+bool columnsUnreadable(const QString &programDir)
+{
+    return !readObject(columnsPath(programDir));
+}
+
 Rules loadRules(const QString &programDir)
 {
-    const QJsonObject o = readObject(rulesPath(programDir));
     Rules rules;
-    rules.groups = stringList(o.value(QStringLiteral("groups"))).value_or(QStringList());
-    rules.rules = rulesFrom(o.value(QStringLiteral("not_eligible"))).value_or(Roster::PrizeRules());
+    const std::optional<QJsonObject> o = readObject(rulesPath(programDir));
+    if (!o) {
+        rules.unreadable = true;
+        return rules;
+    }
+    if (o->isEmpty())
+        return rules; // no rules kept yet: everyone may win every level
+    const auto groups = stringList(o->value(QStringLiteral("groups")));
+    const auto kept = rulesFrom(o->value(QStringLiteral("not_eligible")));
+    if (!groups || !kept) {
+        rules.unreadable = true;
+        return rules;
+    }
+    rules.groups = *groups;
+    rules.rules = *kept;
     return rules;
 }
 

@@ -18,6 +18,9 @@ QString rulesPath(const QString &programDir);   // "中奖类别设置.json"
 // The columns chosen last time for a sheet with this very header.
 std::optional<Roster::Source> rememberedColumns(const QString &programDir,
                                                 const QStringList &header);
+// The saved column choices exist but cannot be read (a write a full disk cut short, say): the
+// operator is told and chooses again.
+bool columnsUnreadable(const QString &programDir);
 bool rememberColumns(const QString &programDir, const QStringList &header,
                      const Roster::Source &source);
 
@@ -25,6 +28,9 @@ struct Rules
 {
     QStringList groups; // the groups of the sheet read last, for the prize settings
     Roster::PrizeRules rules;
+    // The rules file exists but cannot be read: its rules are unknown, never "everyone may win
+    // everything".
+    bool unreadable = false;
 };
 Rules loadRules(const QString &programDir);
 bool saveRules(const QString &programDir, const Rules &rules);

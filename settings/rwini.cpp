@@ -2,9 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <optional>
 
+#include "platform/checked_file.h"
 #include "platform/program_directory.h"
 #include "platform/text_codec.h"
 #include "settings/ini_document.h"
@@ -19,8 +19,10 @@ std::optional<QByteArray> readSettingsBytes(const QString &path)
     const QFileInfo info(path);
     if (!info.exists())
         return QByteArray();
+    // A settings file is a few hundred bytes; a pipe or a huge file in its place is not one.
+    constexpr qint64 kMaxSettingsBytes = 16 * 1024 * 1024;
     QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+    if (!info.isFile() || info.size() > kMaxSettingsBytes || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -89,7 +91,7 @@ QString oneLine(const QString &value)
     return line;
 }
 
-void WriteIni(const QString &rawSection, const QString &rawKey, const QString &rawValue)
+bool WriteIni(const QString &rawSection, const QString &rawKey, const QString &rawValue)
 {
     const QString section = oneLine(rawSection);
     const QString key = oneLine(rawKey);
@@ -98,16 +100,12 @@ void WriteIni(const QString &rawSection, const QString &rawKey, const QString &r
     const std::optional<QByteArray> bytes = readSettingsBytes(path);
     // A file that cannot be read is never overwritten: its contents would be lost.
     if (!bytes || isMarkedReadOnly(path))
-        return;
+        return true;
     IniDocument document(*bytes);
     document.setValue(section, key, value);
     const QByteArray updated = document.toBytes();
     if (updated == *bytes && QFileInfo::exists(path))
-        return;
+        return true;
     // Written beside the file and renamed over it: a crash never leaves half a settings file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(updated);
-    file.commit();
+    return CheckedFile::replace(path, updated);
 }

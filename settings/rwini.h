@@ -12,7 +12,9 @@ QString GetIniPath();
 // A missing or empty value gives the default and writes the key back with the default.
 QString ReadIni(const QString &section, const QString &key, const QString &defaultValue);
 
-void WriteIni(const QString &section, const QString &key, const QString &value);
+// False only when the file was to change and the write failed (a full disk, say): the old file
+// stays as it was. A file that cannot be read or is marked read-only is left alone, as above.
+bool WriteIni(const QString &section, const QString &key, const QString &value);
 
 // The longest head of `value` whose ANSI form fits in `maxBytes` without splitting a character.
 QString cutToAnsiBytes(const QString &value, int maxBytes);

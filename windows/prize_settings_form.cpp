@@ -206,8 +206,9 @@ void PrizeSettingsForm::ok_Click()
         if (field && oneLine(field->text()) != field->text())
             field->setText(oneLine(field->text()));
     }
+    bool saved = true;
     for (const Setting &s : kSettings)
-        WriteIni(str(s.section), str(s.key), fieldText(s.field));
+        saved = WriteIni(str(s.section), str(s.key), fieldText(s.field)) && saved;
 
     emit titlesChanged(fieldText(7), fieldText(8));
 
@@ -221,6 +222,15 @@ void PrizeSettingsForm::ok_Click()
     }
     if (!usable) {
         showMessage(QStringLiteral("系统奖项、信息设置出错！重新设置"));
+        return;
+    }
+    if (!saved) {
+        // The settings hold for this run; only the file could not take them.
+        showMessage(QStringLiteral("奖项设置无法保存到设置文件（磁盘已满或只读）：") +
+                    GetIniPath() +
+                    QStringLiteral("\n本次运行仍按这些设置抽奖；请检查磁盘后再点 “确 定” 保存。"));
+        emit accepted();
+        hide();
         return;
     }
     showMessage(QStringLiteral("系统奖项、信息设置成功并已保存！"));

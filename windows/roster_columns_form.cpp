@@ -147,6 +147,10 @@ void RosterColumnsForm::showTable()
 
     const Roster::Source start = RosterChoices::rememberedColumns(m_programDir, header)
                                      .value_or(RosterSheet::firstChoice(header));
+    if (!m_toldColumnsUnreadable && RosterChoices::columnsUnreadable(m_programDir)) {
+        m_toldColumnsUnreadable = true;
+        showMessage(QStringLiteral("名单列设置无法读取，请重新选择"));
+    }
     const QSignalBlocker blockText(m_textColumns);
     const QSignalBlocker blockId(m_idColumn);
     const QSignalBlocker blockGroup(m_groupColumn);
@@ -196,7 +200,13 @@ QStringList RosterColumnsForm::groups() const
 void RosterColumnsForm::groupColumnChosen()
 {
     const QStringList found = groups();
-    const Roster::PrizeRules stored = RosterChoices::loadRules(m_programDir).rules;
+    const RosterChoices::Rules kept = RosterChoices::loadRules(m_programDir);
+    if (kept.unreadable && !m_toldRulesUnreadable) {
+        m_toldRulesUnreadable = true;
+        showMessage(QStringLiteral("中奖类别设置无法读取，请重新选择"));
+    }
+    // Unknown rules tick nothing: the operator ticks who may win, never everyone by default.
+    const Roster::PrizeRules &stored = kept.rules;
     m_eligibility->setRowCount(int(found.size()));
     for (int r = 0; r < found.size(); ++r) {
         m_eligibility->setVerticalHeaderItem(
@@ -204,7 +214,8 @@ void RosterColumnsForm::groupColumnChosen()
         for (int level = 1; level <= 3; ++level) {
             auto *item = new QTableWidgetItem;
             item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-            item->setCheckState(stored.mayWin(level, found[r]) ? Qt::Checked : Qt::Unchecked);
+            item->setCheckState(!kept.unreadable && stored.mayWin(level, found[r]) ? Qt::Checked
+                                                                                   : Qt::Unchecked);
             item->setData(Qt::UserRole, found[r]);
             m_eligibility->setItem(r, level - 1, item);
         }
@@ -278,7 +289,10 @@ void RosterColumnsForm::ok_Click()
     m_rules = chosenRules();
     // Kept for the next sheet with this header and for the prize settings; the event itself
     // keeps its own copy in its record.
-    RosterChoices::rememberColumns(m_programDir, m_table.header(), m_source);
-    RosterChoices::saveRules(m_programDir, {groups(), m_rules});
+    const bool saved = RosterChoices::rememberColumns(m_programDir, m_table.header(), m_source);
+    if (!RosterChoices::saveRules(m_programDir, {groups(), m_rules}) || !saved)
+        showMessage(
+            QStringLiteral("名单列设置无法保存（磁盘已满或只读），原来的设置文件保持不变。\n"
+                           "这次读取仍按所选的列和规则进行；下次读取时请重新选择。"));
     accept();
 }

@@ -51,6 +51,8 @@ private:
     Roster::Source m_source;
     RosterSheet::Pool m_pool;
     Roster::PrizeRules m_rules;
+    bool m_toldColumnsUnreadable = false;
+    bool m_toldRulesUnreadable = false;
 
     QComboBox *m_sheet = nullptr;
     QTableWidget *m_preview = nullptr;

@@ -5,8 +5,11 @@
 #include <functional>
 
 #include "event/random_pick.h"
+#include "platform/text_codec.h"
+#include "record/event_journal.h"
 #include "record/verify.h"
 #include "roster/roster.h"
+#include "roster/roster_choices.h"
 #include "support/sheet_files.h"
 #include "support/stage.h"
 #include "windows/roster_columns_form.h"
@@ -25,6 +28,7 @@ private slots:
     void duplicateIdsLoadNothing();
     void aContinuedEventKeepsItsRule();
     void theFingerprintPublishesColumnsAndRules();
+    void unreadableChoicesAreNeverEveryoneMayWin();
 
 private:
     using Choose = std::function<void(RosterColumnsForm &)>;
@@ -201,6 +205,11 @@ void TestSheetEvent::theFingerprintPublishesColumnsAndRules()
     const Verify::Outcome outcome =
         Verify::fingerprint(m_sheet, Roster::poolEntries, m_dir->path() + u'/');
     QCOMPARE(outcome.exitCode, 0);
+    // The rules fingerprint published now is the one the event recorded.
+    const QString results = m_stage->form().str2;
+    const Journal::History h =
+        Journal::read(*TextCodec::readFile(Journal::journalPathFor(results)));
+    const QString rules = Journal::rulesFingerprint(h.start->source, h.start->rules);
     const QStringList expected{
         QStringLiteral("名单类型：xlsx 表格（工作表 “名单”）"),
         QStringLiteral("名单列：工号 + 姓名；工号列：工号；类别列：类别"),
@@ -208,8 +217,40 @@ void TestSheetEvent::theFingerprintPublishesColumnsAndRules()
         QStringLiteral("一等奖：可中奖 30 人（不含类别 外包）"),
         QStringLiteral("二等奖：可中奖 40 人（所有类别）"),
         QStringLiteral("三等奖：可中奖 40 人（所有类别）"),
+        QStringLiteral("规则指纹：") + rules,
     };
     QCOMPARE(outcome.report.mid(outcome.report.size() - expected.size()), expected);
+    Verify::Options options;
+    options.rulesSha256 = rules;
+    const Verify::Outcome checked = Verify::verifyEvent(results, options, Roster::poolEntries);
+    QVERIFY(checked.report.contains(QStringLiteral("名单列和中奖规则与公布的规则指纹一致")));
+}
+
+void TestSheetEvent::unreadableChoicesAreNeverEveryoneMayWin()
+{
+    // What a write cut short by a full disk left behind.
+    m_dir->write(QStringLiteral("名单列设置.json"), QByteArray());
+    m_dir->write(QStringLiteral("中奖类别设置.json"), QByteArray());
+    int ticked = -1;
+    loadSheet(m_sheet, [&](RosterColumnsForm &form) {
+        auto *grid = form.findChild<QTableWidget *>(QStringLiteral("可中奖类别"));
+        QVERIFY(grid && grid->rowCount() > 0);
+        ticked = 0;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            for (int level = 1; level <= 3; ++level)
+                ticked += grid->item(r, level - 1)->checkState() == Qt::Checked;
+        }
+        untick(form, QStringLiteral("外包"), 1); // the operator chooses again: here, nothing ticked
+    });
+    QCOMPARE(ticked, 0);
+    const QStringList told = m_stage->boxes.texts();
+    QVERIFY2(told.contains(QStringLiteral("名单列设置无法读取，请重新选择")),
+             qPrintable(told.join(u'\n')));
+    QVERIFY(told.contains(QStringLiteral("中奖类别设置无法读取，请重新选择")));
+    // The choice just made is kept whole.
+    QVERIFY(RosterChoices::loadRules(m_dir->path() + u'/')
+                .rules.excluded[0]
+                .contains(QStringLiteral("外包")));
 }
 
 QTEST_MAIN(TestSheetEvent)

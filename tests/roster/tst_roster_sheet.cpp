@@ -3,6 +3,7 @@
 #include <QTest>
 #include <xlsxwriter.h>
 
+#include "platform/fault_points.h"
 #include "platform/text_codec.h"
 #include "record/event_record.h"
 #include "roster/roster_choices.h"
@@ -337,6 +338,30 @@ void TestRosterSheet::choicesAreRememberedByHeader()
     QVERIFY(RosterChoices::saveRules(dir, rules));
     QCOMPARE(RosterChoices::loadRules(dir).rules, rules.rules);
     QCOMPARE(RosterChoices::loadRules(dir).groups, rules.groups);
+
+    // A full disk: the write fails, says so, and the files stay as they were.
+    const QByteArray rulesBefore = *TextCodec::readFile(RosterChoices::rulesPath(dir));
+    const QByteArray columnsBefore = *TextCodec::readFile(RosterChoices::columnsPath(dir));
+    FaultPoints::setHandler([](const char *point) { return QByteArray(point) == "file-replace"; });
+    QVERIFY(!RosterChoices::saveRules(dir, RosterChoices::Rules()));
+    QVERIFY(!RosterChoices::rememberColumns(dir, header, suggested));
+    FaultPoints::setHandler(nullptr);
+    QCOMPARE(*TextCodec::readFile(RosterChoices::rulesPath(dir)), rulesBefore);
+    QCOMPARE(*TextCodec::readFile(RosterChoices::columnsPath(dir)), columnsBefore);
+    QCOMPARE(RosterChoices::loadRules(dir).rules, rules.rules);
+
+    // Files that cannot be read are said to be so, never taken as no rules.
+    for (const QByteArray &bytes :
+         {QByteArray(), QByteArray("{\"groups\": [\"正式\""), QByteArray("[1, 2]")}) {
+        QFile file(RosterChoices::rulesPath(dir));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        QVERIFY(RosterChoices::loadRules(dir).unreadable);
+    }
+    QVERIFY(QFile::remove(RosterChoices::rulesPath(dir)));
+    QVERIFY(!RosterChoices::loadRules(dir).unreadable); // none kept yet: everyone may win
+    QVERIFY(!RosterChoices::columnsUnreadable(dir));
 }
 
 void TestRosterSheet::aLongReadReportsItsProgress_data()
@@ -362,10 +387,10 @@ void TestRosterSheet::aLongReadReportsItsProgress()
     }
     QList<std::pair<qint64, qint64>> reports;
     QString error;
-    const auto table = RosterSheet::readTable(bytes, Kind(kind), 0, &error,
-                                              [&](qint64 done, qint64 total) {
-                                                  reports.append({done, total});
-                                              });
+    const auto table =
+        RosterSheet::readTable(bytes, Kind(kind), 0, &error, [&](qint64 done, qint64 total) {
+            reports.append({done, total});
+        });
     QVERIFY2(table, qPrintable(error));
     QCOMPARE(table->rows.size(), 20001);
     QVERIFY(reports.size() > 2);

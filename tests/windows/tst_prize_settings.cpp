@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "platform/fault_points.h"
 #include "platform/text_codec.h"
 #include "settings/rwini.h"
 #include "support/stage.h"
@@ -25,6 +26,7 @@ private slots:
     void okRefusesCountsThatCannotBeDrawn_data();
     void okRefusesCountsThatCannotBeDrawn();
     void okAcceptsUsableCounts();
+    void aFullDiskIsSaidAndKeepsTheFile();
     void resetThenOkIsRefused();
     void authorCreditWrittenOnEveryOk();
     void closeBoxUnloadsAndNextUseReloadsFromFile();
@@ -237,6 +239,23 @@ void TestPrizeSettings::okAcceptsUsableCounts()
     // The hidden window keeps the confirmed configuration.
     QCOMPARE(m_stage->form().prizeSettings(), form);
     QCOMPARE(form->fieldText(5), QStringLiteral(" 1.5 "));
+}
+
+void TestPrizeSettings::aFullDiskIsSaidAndKeepsTheFile()
+{
+    const QByteArray before = m_dir->read(QStringLiteral("SysInfo.ini"));
+    PrizeSettingsForm *form = openSettings();
+    field(8)->setText(QStringLiteral("新年晚会"));
+    FaultPoints::setHandler([](const char *point) { return QByteArray(point) == "file-replace"; });
+    m_stage->click(form, QStringLiteral("ok"));
+    FaultPoints::setHandler(nullptr);
+    // Never "saved" when it was not; the settings still hold for this run.
+    const QStringList told = m_stage->boxes.texts();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told[0].startsWith(QStringLiteral("奖项设置无法保存到设置文件")), qPrintable(told[0]));
+    QCOMPARE(m_dir->read(QStringLiteral("SysInfo.ini")), before);
+    QCOMPARE(m_stage->text(QStringLiteral("Label9")), QStringLiteral("新年晚会"));
+    QCOMPARE(m_stage->enabledButtons(), (QStringList{"Command1", "Command7", "Command9"}));
 }
 
 void TestPrizeSettings::resetThenOkIsRefused()
