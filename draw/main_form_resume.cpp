@@ -56,6 +56,9 @@ void MainForm::offerUnfinishedEvent()
     if (!str2.isEmpty())
         return;
     const Record::StartupSurvey survey = Record::surveyFolder(mstrPath);
+    // Said once: the next start finds the files whole.
+    for (const QString &repair : survey.repairs)
+        showMessage(repair);
     if (!survey.brokenName.isEmpty()) {
         showMessage(QStringLiteral("发现无法继续的抽奖记录：") + survey.brokenName +
                     QStringLiteral("\n") + survey.brokenReason);

@@ -301,7 +301,39 @@ std::optional<Entry> readEntry(const QJsonObject &o, Entry::Kind kind)
     return e;
 }
 
+QString summaryOf(const QString &kind, const QJsonObject &o, const History &h)
+{
+    const QString joiner = QStringLiteral("、");
+    if (kind == QStringLiteral("event"))
+        return QStringLiteral("抽奖信息");
+    if (kind == QStringLiteral("round"))
+        return describe(h.entries.last()) + QStringLiteral("：") +
+               textsOf(h.entries.last().winners).join(joiner);
+    if (kind == QStringLiteral("redraw"))
+        return describe(h.entries.last()) + QStringLiteral("：未到场 ") +
+               textsOf(h.entries.last().absent).join(joiner) + QStringLiteral("；补抽 ") +
+               textsOf(h.entries.last().winners).join(joiner);
+    if (kind == QStringLiteral("continued"))
+        return QStringLiteral("继续抽奖");
+    if (kind == QStringLiteral("roll"))
+        return QStringLiteral("开始滚动：") +
+               Record::levelName(o.value(QStringLiteral("level")).toInt());
+    if (kind == QStringLiteral("workbook"))
+        return QStringLiteral("表格重写（%1 行）").arg(h.workbookRows);
+    if (kind == QStringLiteral("set_aside"))
+        return QStringLiteral("放弃这次抽奖（重新开始）");
+    if (kind == QStringLiteral("repaired"))
+        return QStringLiteral("中奖名单文件按抽奖记录修复");
+    return kind;
+}
+
 } // namespace
+
+QString describe(const Entry &e)
+{
+    return Record::levelName(e.level) + QStringLiteral("第 %1 次").arg(e.round) +
+           (e.kind == Entry::Kind::Round ? QStringLiteral("抽奖结果") : QStringLiteral("补抽结果"));
+}
 
 int History::roundsDrawn(int level) const
 {
@@ -357,6 +389,14 @@ QStringList textsOf(const QList<Winner> &winners)
     for (const Winner &w : winners)
         texts.append(w.text);
     return texts;
+}
+
+QString rulesFingerprint(const Roster::Source &source, const Roster::PrizeRules &rules)
+{
+    Roster::PrizeRules sorted = rules;
+    for (QStringList &excluded : sorted.excluded)
+        excluded.sort();
+    return sha256Hex(QJsonDocument(sheetObject(source, sorted)).toJson(QJsonDocument::Compact));
 }
 
 QString sha256Hex(const QByteArray &bytes)
@@ -456,6 +496,20 @@ History read(const QByteArray &bytes)
             if (!readWhole(o, "level", 1, 3))
                 return fail(QStringLiteral("抽奖开始记录无法读取"));
             h.rolledAfterLastStop = true;
+        } else if (kind == QStringLiteral("repaired")) {
+            History::Repair repair;
+            repair.time = o.value(QStringLiteral("time")).toString();
+            const QJsonValue parts = o.value(QStringLiteral("parts"));
+            for (const QJsonValue &part : parts.toArray()) {
+                const std::optional<qint64> at =
+                    part.isDouble() ? wholeNumber(part.toDouble()) : std::nullopt;
+                if (!at || *at < 0 || *at > h.entries.size())
+                    return fail(QStringLiteral("修复记录无法读取"));
+                repair.parts.append(*at);
+            }
+            if (!parts.isArray() || repair.parts.isEmpty())
+                return fail(QStringLiteral("修复记录无法读取"));
+            h.repairs.append(repair);
         } else if (kind == QStringLiteral("set_aside")) {
             h.setAside = true;
         } else if (kind == QStringLiteral("workbook")) {
@@ -469,6 +523,9 @@ History read(const QByteArray &bytes)
         } else {
             return fail(QStringLiteral("未知的记录类型"));
         }
+        if (kind != QStringLiteral("round") && kind != QStringLiteral("redraw"))
+            h.confirmedEntries = h.entries.size();
+        h.summaries.append(summaryOf(kind, o, h));
         h.lastHash = hash;
         h.hashes.append(hash);
         h.lastSeq += 1;
@@ -543,6 +600,16 @@ QJsonObject rollRecord(int level, const QString &time)
     return QJsonObject{{QStringLiteral("kind"), QStringLiteral("roll")},
                        {QStringLiteral("level"), level},
                        {QStringLiteral("time"), time}};
+}
+
+QJsonObject repairedRecord(const QString &time, const QList<qsizetype> &parts)
+{
+    QJsonArray array;
+    for (const qsizetype part : parts)
+        array.append(qint64(part));
+    return QJsonObject{{QStringLiteral("kind"), QStringLiteral("repaired")},
+                       {QStringLiteral("time"), time},
+                       {QStringLiteral("parts"), array}};
 }
 
 QJsonObject continuedRecord(const QString &time, qsizetype entriesKept)

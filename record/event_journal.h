@@ -32,6 +32,10 @@ struct Winner
 // The winners' texts, in order.
 QStringList textsOf(const QList<Winner> &winners);
 
+struct Entry;
+// "三等奖第 2 次抽奖结果" or "三等奖第 2 次补抽结果".
+QString describe(const Entry &entry);
+
 // The first record: everything a new start needs to rebuild the event.
 struct EventStart
 {
@@ -80,7 +84,19 @@ struct History
     int voidedCount = 0; // entries voided by `continued` records, in all
     // Entries the last `workbook` record came after: their blocks had reached the results file.
     qsizetype workbookEntries = 0;
+    // Entries some later record came after: their blocks had been written and synced, so a
+    // block of theirs missing from the results file was lost by the disk, not by a kill.
+    qsizetype confirmedEntries = 0;
+    // The results file's parts rebuilt from the journal at a start (a disk that lost bytes it
+    // had reported written): when, and which parts (0 the header, k the k-th entry's block).
+    struct Repair
+    {
+        QString time;
+        QList<qsizetype> parts;
+    };
+    QList<Repair> repairs;
     QList<QByteArray> hashes; // every whole record's hash, in order
+    QStringList summaries;    // and what each record says, for a reader of the verifier's report
     bool setAside = false;
     bool tornTail = false;    // the last line was incomplete and is ignored
     qint64 wholeBytes = 0;    // the length of the whole records
@@ -116,6 +132,8 @@ QJsonObject setAsideRecord(const QString &time);
 QJsonObject workbookRecord(const QString &sha256, qint64 rows);
 // A level's roll has started (a stop may follow; the round before can no longer be redrawn).
 QJsonObject rollRecord(int level, const QString &time);
+// The results file's parts rebuilt from the journal (0 the header, k the k-th entry's block).
+QJsonObject repairedRecord(const QString &time, const QList<qsizetype> &parts);
 // Continuing an event voids every entry after the first `entriesKept` (a round whose block never
 // reached the results file): at most the last one.
 QJsonObject continuedRecord(const QString &time, qsizetype entriesKept);
@@ -125,6 +143,10 @@ QByteArray encode(QJsonObject body, qint64 seq, const QByteArray &prevHash,
                   QByteArray *hash = nullptr);
 
 QString sha256Hex(const QByteArray &bytes);
+
+// The "规则指纹": the SHA-256 (hex) of a sheet's column choice and rules as the event record keeps
+// them, in canonical form: compact UTF-8 JSON, keys sorted, each level's excluded groups sorted.
+QString rulesFingerprint(const Roster::Source &source, const Roster::PrizeRules &rules);
 
 // The open journal, appended to record by record; each record is synced before append returns.
 class Writer

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "platform/disk_sync.h"
 #include "platform/fault_points.h"
@@ -68,6 +69,62 @@ QByteArray blockBytes(const Journal::Entry &entry)
                                      winners);
 }
 
+namespace {
+
+// How a part of the results file compares with the journal's bytes for it.
+struct PartMatch
+{
+    bool whole = false;     // every byte is there and the journal's
+    bool lostOnly = false;  // each byte there is the journal's or zero, or the file ends early
+    qint64 difference = -1; // the first byte that is neither
+};
+
+PartMatch matchPart(QByteArrayView results, qint64 at, QByteArrayView expected)
+{
+    PartMatch m;
+    const qint64 present = std::clamp<qint64>(results.size() - at, 0, expected.size());
+    const QByteArrayView there = results.sliced(std::min<qint64>(at, results.size()), present);
+    if (present == expected.size() && there == expected) {
+        m.whole = m.lostOnly = true;
+        return m;
+    }
+    for (qint64 k = 0; k < present; ++k) {
+        if (there[k] != expected[k] && there[k] != '\0') {
+            m.difference = at + k;
+            return m;
+        }
+    }
+    m.lostOnly = true;
+    return m;
+}
+
+bool onlyZeros(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '\0'; });
+}
+
+qint64 lineAt(QByteArrayView bytes, qint64 offset)
+{
+    return bytes.first(std::min<qint64>(offset, bytes.size())).count('\n') + 1;
+}
+
+} // namespace
+
+QString partsText(const QList<qsizetype> &parts)
+{
+    QStringList names;
+    QStringList blocks;
+    for (const qsizetype part : parts) {
+        if (part == 0)
+            names.append(QStringLiteral("文件开头"));
+        else
+            blocks.append(QString::number(part));
+    }
+    if (!blocks.isEmpty())
+        names.append(QStringLiteral("第 %1 段").arg(blocks.join(QStringLiteral("、"))));
+    return names.join(QStringLiteral("、"));
+}
+
 Reconciled reconcile(const Journal::History &history, const QByteArray &results)
 {
     Reconciled r;
@@ -76,10 +133,14 @@ Reconciled reconcile(const Journal::History &history, const QByteArray &results)
         return r;
     }
     const QByteArray header = headerBytes(*history.start);
-    if (!results.startsWith(header) || Journal::sha256Hex(header) != history.start->headerSha256) {
+    const PartMatch head = matchPart(results, 0, header);
+    if (!head.lostOnly || Journal::sha256Hex(header) != history.start->headerSha256) {
         r.error = QStringLiteral("文件开头与记录不符");
         return r;
     }
+    QByteArray story = header;
+    if (!head.whole)
+        r.repairedParts.append(0);
     qint64 at = header.size();
     for (qsizetype k = 0; k < history.entries.size(); ++k) {
         const QByteArray block = blockBytes(history.entries[k]);
@@ -87,28 +148,36 @@ Reconciled reconcile(const Journal::History &history, const QByteArray &results)
             r.error = QStringLiteral("第 %1 条记录的结果段与其校验值不符").arg(k + 1);
             return r;
         }
-        if (results.size() - at >= block.size() &&
-            QByteArrayView(results).sliced(at, block.size()) == block) {
+        const PartMatch m = matchPart(results, at, block);
+        // A record came after this one: its block had been written and synced.
+        const bool confirmed = k + 1 < history.entries.size() || history.confirmedEntries > k;
+        if (!m.whole && !confirmed) {
+            // Killed before its block was whole, or a power cut left zeros or garbage where
+            // the block's bytes were lost: never drawn. Anything longer is no torn block.
+            if (results.size() - at <= block.size())
+                break;
+        } else if (m.lostOnly) {
+            if (!m.whole)
+                r.repairedParts.append(k + 1);
+            story += block;
             at += block.size();
             ++r.countedEntries;
             continue;
         }
-        const QByteArrayView rest = QByteArrayView(results).sliced(at);
-        const bool last = k == history.entries.size() - 1;
-        // Killed before its block was whole, or a power cut left zeros or garbage where the
-        // block's bytes were lost: never drawn. Anything longer is no torn block, and neither is
-        // a block the workbook's record came after (it had been written whole).
-        const bool confirmed = history.workbookEntries > k;
-        if (last && !confirmed && rest.size() <= block.size())
-            break;
         r.error = QStringLiteral("第 %1 条记录的结果段不在中奖名单文件中").arg(k + 1);
+        if (m.difference >= 0)
+            r.error +=
+                QStringLiteral("（文件第 %1 行与记录不同）").arg(lineAt(results, m.difference));
         return r;
     }
-    if (r.countedEntries == history.entries.size() && at != results.size()) {
+    if (r.countedEntries == history.entries.size() && at < results.size() &&
+        !onlyZeros(QByteArrayView(results).sliced(at))) {
         r.error = QStringLiteral("中奖名单文件中有记录之外的内容");
         return r;
     }
     r.wholeBytes = at;
+    if (r.needsRepair())
+        r.repaired = std::move(story);
     return r;
 }
 

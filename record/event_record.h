@@ -44,12 +44,23 @@ struct Reconciled
     QString error;                // empty when they tell the same story
     qsizetype countedEntries = 0; // entries whose block is whole in the file
     qint64 wholeBytes = 0;        // the file's length up to its last whole block
+    // Parts of the file that hold zeros, or are missing at its end, where the journal knows
+    // them to have been written whole (0 the header, k the k-th entry's block); `repaired` is
+    // the file's first `wholeBytes` bytes as the journal tells them.
+    QList<qsizetype> repairedParts;
+    QByteArray repaired;
+    bool needsRepair() const { return !repairedParts.isEmpty(); }
 };
 // The header and then every entry's block, byte for byte. Only the last entry may lack its
 // block, or have only the start of it, or something no longer than it in its place (the zeros
-// or garbage a power cut leaves where a write was lost): a kill came between its record and its
-// block, so that round was never drawn.
+// or garbage a power cut leaves where a write was lost), when no record came after it: a kill
+// came between its record and its block, so that round was never drawn. Every other part
+// whose bytes are the journal's or zeros, or missing at the file's end, was written whole and
+// lost by the disk: it is rebuilt from the journal. Zeros after the last block are cut.
 Reconciled reconcile(const Journal::History &history, const QByteArray &results);
+
+// "文件开头、第 4 段" for the parts of a repair.
+QString partsText(const QList<qsizetype> &parts);
 
 // The exact bytes an entry's block adds to the results file.
 QByteArray blockBytes(const Journal::Entry &entry);

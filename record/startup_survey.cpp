@@ -28,40 +28,66 @@ bool cutFile(const QString &path, qint64 length)
     return file.open(QIODevice::WriteOnly | QIODevice::Append) && truncateAndSync(file, length);
 }
 
+// Writes the journal's bytes over the start of the results file; what follows them stays.
+bool rewriteStart(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return !FaultPoints::hit("results-repair") && file.open(QIODevice::ReadWrite) &&
+           file.write(bytes) == bytes.size() && syncToDisk(file);
+}
+
 // One event's files, as a start finds them and leaves them.
 struct Candidate
 {
     QString order; // load time: which event is the newest
     QString resultsName;
-    QString fault; // the files disagree: the event cannot be continued
+    QString fault;  // the files disagree: the event cannot be continued
+    QString repair; // the results file's parts rebuilt from the journal at this start
     std::optional<UnfinishedEvent> event;
     bool offerable = false;
 };
 
 // Brings a sound journal up to date with its results file and workbook; the history read back.
 std::optional<Journal::History> bringUpToDate(const QString &journalPath,
-                                              const QString &resultsPath, Journal::History h,
-                                              const Reconciled &r, QString *fault)
+                                              const QString &resultsPath, qint64 resultsSize,
+                                              Journal::History h, const Reconciled &r,
+                                              QString *fault)
 {
+    // One writer for every record this start adds; opening it also cuts a torn last record.
+    Journal::Writer writer;
+    auto openWriter = [&] { return writer.isOpen() || writer.openToContinue(journalPath, h); };
+    if (r.needsRepair()) {
+        // The record first: killed before the bytes are back, the next start finds the same
+        // zeros and repairs them again; the record tells the verifier why the bytes changed.
+        if (!openWriter() || !writer.append(Journal::repairedRecord(nowText(), r.repairedParts)) ||
+            !rewriteStart(resultsPath, r.repaired)) {
+            *fault = QStringLiteral("中奖名单文件需要按抽奖记录修复（%1），但文件无法写入")
+                         .arg(partsText(r.repairedParts));
+            return std::nullopt;
+        }
+    }
     if (r.countedEntries < h.entries.size()) {
         // The cut comes first: killed between the two, the next start finds the same record
         // without its block and voids it then.
-        Journal::Writer writer;
         const bool cut = cutFile(resultsPath, r.wholeBytes);
         FaultPoints::hit("results-cut");
-        if (!cut || !writer.openToContinue(journalPath, h) ||
+        if (!cut || !openWriter() ||
             !writer.append(Journal::continuedRecord(nowText(), r.countedEntries))) {
             *fault = QStringLiteral("无法修复被中断的最后一轮（文件无法写入）");
             return std::nullopt;
         }
-    } else if (h.tornTail) {
-        Journal::Writer writer;
-        if (!writer.openToContinue(journalPath, h)) {
-            *fault = QStringLiteral("无法修复抽奖记录（文件无法写入）");
-            return std::nullopt;
-        }
+    } else if (resultsSize > r.wholeBytes && !cutFile(resultsPath, r.wholeBytes)) {
+        // Zeros a lost write left after the last block.
+        *fault = QStringLiteral("无法修复中奖名单文件（文件无法写入）");
+        return std::nullopt;
     }
-    if (r.countedEntries < h.entries.size() || h.tornTail) {
+    if (h.tornTail && !openWriter()) {
+        *fault = QStringLiteral("无法修复抽奖记录（文件无法写入）");
+        return std::nullopt;
+    }
+    const bool journalChanged = writer.isOpen();
+    writer.close();
+    if (journalChanged || h.tornTail) {
         const auto bytes = readBounded(journalPath);
         if (!bytes)
             return std::nullopt;
@@ -81,11 +107,11 @@ std::optional<Journal::History> bringUpToDate(const QString &journalPath,
     // A kill between a block and the workbook's rewrite, or a workbook of an older build.
     const std::optional<QByteArray> bytes =
         Workbook::build(rows, QFileInfo(workbookPath).absolutePath());
-    Journal::Writer writer;
+    Journal::Writer workbookWriter;
     if (bytes && Workbook::replaceFile(workbookPath, *bytes) &&
-        writer.openToContinue(journalPath, h) &&
-        writer.append(Journal::workbookRecord(Journal::sha256Hex(*bytes), rows.size()))) {
-        writer.close();
+        workbookWriter.openToContinue(journalPath, h) &&
+        workbookWriter.append(Journal::workbookRecord(Journal::sha256Hex(*bytes), rows.size()))) {
+        workbookWriter.close();
         if (const auto again = readBounded(journalPath))
             h = Journal::read(*again);
     }
@@ -126,9 +152,13 @@ Candidate examine(const QDir &dir, const QFileInfo &info)
         c.fault = r.error;
         return c;
     }
-    const auto current = bringUpToDate(info.filePath(), resultsPath, h, r, &c.fault);
+    const auto current =
+        bringUpToDate(info.filePath(), resultsPath, results->size(), h, r, &c.fault);
     if (!current)
         return c;
+    if (r.needsRepair())
+        c.repair = QStringLiteral("中奖名单文件已按抽奖记录修复：") + partsText(r.repairedParts) +
+                   QStringLiteral("\n") + h.start->resultsName;
     UnfinishedEvent event;
     event.journalPath = info.filePath();
     event.resultsPath = resultsPath;
@@ -169,6 +199,8 @@ StartupSurvey surveyFolder(const QString &directory)
         Candidate c = examine(dir, info);
         if (c.order.isEmpty())
             continue;
+        if (!c.repair.isEmpty())
+            survey.repairs.append(c.repair);
         if (c.offerable && (!newestOfferable || c.order > newestOfferable->order))
             newestOfferable = c;
         if (!newest || c.order > newest->order)

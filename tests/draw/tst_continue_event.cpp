@@ -5,6 +5,7 @@
 #include "event/random_pick.h"
 #include "platform/text_codec.h"
 #include "record/event_journal.h"
+#include "record/event_record.h"
 #include "support/stage.h"
 #include "windows/prize_settings_form.h"
 
@@ -28,6 +29,7 @@ private slots:
     void continuedEventEndsAsAnUninterruptedOne();
     void stageShowsWhereTheEventStood_data();
     void stageShowsWhereTheEventStood();
+    void blocksTheDiskLostAreRebuiltAndTheEventOffered();
 
 private:
     // A first run: settings, roster, unlock, then `draws` (level flags) drawn; the stage is then
@@ -336,6 +338,34 @@ void TestContinueEvent::stageShowsWhereTheEventStood()
         QVERIFY(m_stage->shown(QStringLiteral("Label2")));
         QVERIFY(!m_stage->shown(QStringLiteral("移动图1")));
     }
+}
+
+void TestContinueEvent::blocksTheDiskLostAreRebuiltAndTheEventOffered()
+{
+    interruptedEvent({3, 3});
+    const QString results = m_dir->resultsFiles().first();
+    const QByteArray whole = m_dir->read(results);
+    // A power cut on a disk that ignored the flush: the first round's block reads as zeros, the
+    // file at its full length.
+    const Journal::History h =
+        Journal::read(m_dir->read(QFileInfo(Journal::journalPathFor(results)).fileName()));
+    const qsizetype at = Record::headerBytes(*h.start).size();
+    const qsizetype length = Record::blockBytes(h.entries[0]).size();
+    QByteArray damaged = whole;
+    damaged.replace(at, length, QByteArray(length, '\0'));
+    m_dir->write(results, damaged);
+
+    nextStart(MessageBoxService::Answer::Ok);
+    QCOMPARE(m_stage->boxes.shown.size(), 2);
+    QCOMPARE(m_stage->boxes.shown[0].text,
+             QStringLiteral("中奖名单文件已按抽奖记录修复：第 1 段\n") + results);
+    QVERIFY(m_stage->boxes.shown[1].text.startsWith(QStringLiteral("发现未完成的抽奖：")));
+    // Continued with every earlier winner out of the pool, the file whole again.
+    QCOMPARE(m_stage->form().ST, m_poolBefore);
+    QCOMPARE(m_dir->read(results), whole);
+    m_stage->unlock();
+    for (const QString &w : m_stage->drawRound(3))
+        QVERIFY(!m_winnersBefore.contains(w));
 }
 
 QTEST_MAIN(TestContinueEvent)
