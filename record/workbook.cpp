@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <xlsxwriter.h>
 
-#include "platform/disk_sync.h"
+#include "platform/checked_file.h"
+#include "platform/fault_points.h"
 #include "record/level_names.h"
 #include "record/results_file.h"
+#include "record/workbook_reader.h"
 
 namespace Workbook {
 
@@ -93,7 +95,12 @@ std::optional<QByteArray> build(const QList<Row> &rows, const QString &scratchDi
     scratch.close();
     const QByteArray name = QFile::encodeName(scratch.fileName());
 
-    lxw_workbook *book = workbook_new(name.constData());
+    // The library's own scratch files (one for each part of the package) go beside the
+    // workbook too: a full system temporary folder would make a zip of empty parts.
+    QByteArray tmpdir = QFile::encodeName(QDir::toNativeSeparators(scratchDirectory));
+    lxw_workbook_options options{};
+    options.tmpdir = tmpdir.data();
+    lxw_workbook *book = workbook_new_opt(name.constData(), &options);
     if (!book)
         return std::nullopt;
     lxw_worksheet *sheet = workbook_add_worksheet(book, kSheetName.toUtf8().constData());
@@ -131,29 +138,49 @@ std::optional<QByteArray> build(const QList<Row> &rows, const QString &scratchDi
     }
     if (written) {
         worksheet_freeze_panes(sheet, 1, 0);
-        for (int col = 0; col < 6; ++col)
-            worksheet_set_column(sheet, lxw_col_t(col), lxw_col_t(col),
-                                 std::min(widths[size_t(col)] + 2, 100.0),
-                                 col == 3 ? text : nullptr);
+        for (int col = 0; written && col < 6; ++col)
+            written = worksheet_set_column(sheet, lxw_col_t(col), lxw_col_t(col),
+                                           std::min(widths[size_t(col)] + 2, 100.0),
+                                           col == 3 ? text : nullptr) == LXW_NO_ERROR;
     }
     // Closing writes the file; it also frees the workbook when a write above failed.
     const bool closed = workbook_close(book) == LXW_NO_ERROR;
-    if (!written || !closed)
+    if (!written || !closed || FaultPoints::hit("workbook-build"))
         return std::nullopt;
     QFile file(scratch.fileName());
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return file.readAll();
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || !readsBack(bytes, rows))
+        return std::nullopt;
+    return bytes;
+}
+
+bool readsBack(const QByteArray &bytes, const QList<Row> &rows)
+{
+    Bounds bounds;
+    bounds.rows = rows.size() + 1;
+    bounds.columns = 6;
+    QString error;
+    const std::optional<Sheet> sheet = readFirstSheet(bytes, &error, bounds);
+    if (!sheet || sheet->name != kSheetName || sheet->rows.size() != rows.size() + 1)
+        return false;
+    for (qsizetype r = 0; r < sheet->rows.size(); ++r) {
+        const QStringList expected = r == 0 ? headerRow() : rows[r - 1].cells();
+        const QList<Cell> &cells = sheet->rows[r];
+        if (cells.size() > expected.size())
+            return false;
+        for (qsizetype c = 0; c < expected.size(); ++c) {
+            if (cells.value(c).text != expected[c])
+                return false;
+        }
+    }
+    return true;
 }
 
 bool replaceFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    // The new name must survive a power cut as well as the bytes.
-    return file.commit() && syncDirectory(QFileInfo(path).absolutePath());
+    return CheckedFile::replace(path, bytes);
 }
 
 } // namespace Workbook

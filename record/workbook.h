@@ -37,6 +37,9 @@ QString pathFor(const QString &resultsPath);
 // library's temporary file).
 std::optional<QByteArray> build(const QList<Row> &rows, const QString &scratchDirectory);
 
+// Whether a workbook's bytes read back as exactly these rows under the header.
+bool readsBack(const QByteArray &bytes, const QList<Row> &rows);
+
 // Replaces the file at `path` by `bytes` in one step: readers see the old file or the new one,
 // whole, never a part.
 bool replaceFile(const QString &path, const QByteArray &bytes);

@@ -2,7 +2,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <xlsxwriter.h>
+#include <zip.h>
 
+#include "platform/fault_points.h"
 #include "platform/text_codec.h"
 #include "record/event_record.h"
 #include "record/workbook.h"
@@ -25,6 +27,7 @@ private slots:
     void garbageIsRefusedWithAReason();
     void farCellsAreRefusedAsTheyAreMet_data();
     void farCellsAreRefusedAsTheyAreMet();
+    void aWorkbookThatDoesNotReadBackIsNeverRecorded();
 
 private:
     static Journal::EventStart eventStart();
@@ -231,6 +234,48 @@ void TestWorkbook::garbageIsRefusedWithAReason()
     }
     QVERIFY(!sheet);
     QVERIFY(!error.isEmpty());
+}
+
+void TestWorkbook::aWorkbookThatDoesNotReadBackIsNeverRecorded()
+{
+    const QList<Workbook::Row> rows{{QStringLiteral("三等奖"), 1, 1, QStringLiteral("P1"), {}, {}}};
+    const std::optional<QByteArray> bytes = Workbook::build(rows, m_dir->path());
+    QVERIFY(bytes);
+    QVERIFY(Workbook::readsBack(*bytes, rows));
+    QVERIFY(!Workbook::readsBack(*bytes, {}));
+
+    // What a full temporary folder made of it: the package with its members empty.
+    const QString path = m_dir->filePath(QStringLiteral("empty.xlsx"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(*bytes);
+    file.close();
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), 0, &error);
+    QVERIFY(zip);
+    for (zip_int64_t k = 0; k < zip_get_num_entries(zip, 0); ++k) {
+        zip_source_t *empty = zip_source_buffer(zip, nullptr, 0, 0);
+        QVERIFY(zip_file_replace(zip, zip_uint64_t(k), empty, 0) == 0);
+    }
+    QVERIFY(zip_close(zip) == 0);
+    QVERIFY(!Workbook::readsBack(*TextCodec::readFile(path), rows));
+
+    // A workbook that could not be made is never recorded: the journal keeps the last good one.
+    Record::EventRecord record;
+    const QString results = m_dir->filePath(QStringLiteral("中奖名单 ― a.txt"));
+    QVERIFY(record.start(results, eventStart()));
+    FaultPoints::setHandler(
+        [](const char *point) { return QByteArray(point) == "workbook-build"; });
+    QVERIFY(record.recordRound(3, 1, {Winner{"P1", 1}, Winner{"P2", 2}, Winner{"P3", 3}}));
+    FaultPoints::setHandler(nullptr);
+    record.close();
+    QVERIFY(record.takeWorkbookFailure());
+    const Journal::History h =
+        Journal::read(*TextCodec::readFile(Journal::journalPathFor(results)));
+    QVERIFY2(h.isSound(), qPrintable(h.error));
+    QCOMPARE(h.workbookRows, 0); // the start's empty workbook, not one with the round
+    QCOMPARE(h.workbookSha256,
+             Journal::sha256Hex(*TextCodec::readFile(Workbook::pathFor(results))));
 }
 
 QTEST_GUILESS_MAIN(TestWorkbook)
