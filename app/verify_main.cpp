@@ -1,5 +1,5 @@
 // lumora-verify: checks an event's record for a notary or an auditor.
-//   lumora-verify [--code HEX] [--roster-sha256 HEX] <results file> [roster file]
+//   lumora-verify [--code HEX] [--roster-sha256 HEX] [--rules-sha256 HEX] <results file> [roster]
 //   lumora-verify --fingerprint <roster file>
 #include <QCoreApplication>
 #include <QStringList>
@@ -36,9 +36,12 @@ int main(int argc, char *argv[])
     bool understood = true;
     for (qsizetype k = 0; k < args.size() && understood; ++k) {
         const QString &arg = args[k];
-        if ((arg == QStringLiteral("--code") || arg == QStringLiteral("--roster-sha256")) &&
-            k + 1 < args.size()) {
-            (arg == QStringLiteral("--code") ? options.code : options.rosterSha256) = args[++k];
+        QString *value = arg == QStringLiteral("--code")            ? &options.code
+                         : arg == QStringLiteral("--roster-sha256") ? &options.rosterSha256
+                         : arg == QStringLiteral("--rules-sha256")  ? &options.rulesSha256
+                                                                    : nullptr;
+        if (value && k + 1 < args.size()) {
+            *value = args[++k];
         } else if (arg.startsWith(QStringLiteral("--"))) {
             understood = false;
         } else {
@@ -52,6 +55,6 @@ int main(int argc, char *argv[])
     return print(
         {2,
          {QStringLiteral("用法：lumora-verify [--code 记录校验码] [--roster-sha256 名单指纹] "
-                         "<中奖名单文件> [名单文件]"),
+                         "[--rules-sha256 规则指纹] <中奖名单文件> [名单文件]"),
           QStringLiteral("      lumora-verify --fingerprint <名单文件>")}});
 }

@@ -37,12 +37,7 @@ qint64 lineAt(const QByteArray &bytes, qint64 offset)
     return QByteArrayView(bytes).first(std::min<qint64>(offset, bytes.size())).count('\n') + 1;
 }
 
-QString describe(const Journal::Entry &e)
-{
-    return Record::levelName(e.level) + QStringLiteral("第 %1 次").arg(e.round) +
-           (e.kind == Journal::Entry::Kind::Round ? QStringLiteral("抽奖结果")
-                                                  : QStringLiteral("补抽结果"));
-}
+using Journal::describe;
 
 class Check
 {
@@ -105,8 +100,9 @@ QString compareResults(const QString &path, const QByteArray &actual, const Jour
     return where + QStringLiteral("与记录不符（%1）").arg(part);
 }
 
-QString compareWorkbook(const QString &path, const QByteArray &bytes, const Journal::History &h,
-                        const QList<Workbook::Row> &rows)
+// The workbook's rows against the record's; its digest is checked by the caller.
+QString compareWorkbookRows(const QString &path, const QByteArray &bytes,
+                            const QList<Workbook::Row> &rows)
 {
     const QString file = QStringLiteral("中奖名单表格 %1").arg(name(path));
     QString error;
@@ -139,6 +135,12 @@ QString compareWorkbook(const QString &path, const QByteArray &bytes, const Jour
         if (cells.size() > 6)
             return where + QStringLiteral("有记录之外的单元格");
     }
+    return QString();
+}
+
+QString workbookDigestFault(const QString &path, const QByteArray &bytes, const Journal::History &h)
+{
+    const QString file = QStringLiteral("中奖名单表格 %1").arg(name(path));
     if (h.workbookSha256.isEmpty())
         return file + QStringLiteral("：抽奖记录中没有它的校验值");
     if (Journal::sha256Hex(bytes) != h.workbookSha256)
@@ -244,7 +246,12 @@ Outcome fingerprint(const QString &rosterPath, PoolBuilder pool, const QString &
         return check.outcome;
     }
     check.say(QStringLiteral("抽奖名单人数：%1").arg(built.entries.size()));
-    describeRules(check, RosterChoices::loadRules(programDir).rules, built.groups);
+    const RosterChoices::Rules kept = RosterChoices::loadRules(programDir);
+    if (kept.unreadable)
+        return check.missing(QStringLiteral("中奖类别设置（请在抽奖程序中重新选择）"),
+                             RosterChoices::rulesPath(programDir));
+    describeRules(check, kept.rules, built.groups);
+    check.say(QStringLiteral("规则指纹：") + Journal::rulesFingerprint(source, kept.rules));
     return check.outcome;
 }
 
@@ -314,6 +321,15 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
     if (!Record::isRecordedRoster(start, *rosterBytes))
         return check.failed(QStringLiteral("名单文件与抽奖记录不符（大小或 SHA-256 不同）：") +
                             roster);
+    if (!options.rulesSha256.isNull()) {
+        const QString published = normalizedHex(options.rulesSha256, 64);
+        if (!start.source.isSheet())
+            return check.failed(QStringLiteral("这次抽奖的名单不是表格，没有规则指纹"));
+        if (published != Journal::rulesFingerprint(start.source, start.rules))
+            return check.failed(QStringLiteral("名单列和中奖规则与公布的规则指纹不符：公布的是 ") +
+                                options.rulesSha256.trimmed());
+        check.say(QStringLiteral("名单列和中奖规则与公布的规则指纹一致"));
+    }
     QStringList entries;
     QStringList groups;
     if (start.source.isSheet()) {
@@ -325,6 +341,8 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
         entries = std::move(built.entries);
         groups = std::move(built.groups);
         describeRules(check, start.rules, groups);
+        check.say(QStringLiteral("规则指纹：") +
+                  Journal::rulesFingerprint(start.source, start.rules));
     } else {
         entries = pool(*rosterBytes);
     }
@@ -339,6 +357,23 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
     QStringList interruptions;
     QByteArray counted = *results;
     const Record::Reconciled r = Record::reconcile(h, *results);
+    for (const Journal::History::Repair &repair : h.repairs)
+        interruptions.append(QStringLiteral("修复：中奖名单文件的%1在 %2 按抽奖记录重建"
+                                            "（磁盘丢失了已写入的内容）")
+                                 .arg(Record::partsText(repair.parts), repair.time));
+    if (r.error.isEmpty()) {
+        // What the next start will rebuild or cut, without writing: the bytes that count are
+        // the journal's, checked below.
+        if (r.needsRepair())
+            interruptions.append(QStringLiteral("修复：中奖名单文件的%1是空字节或缺失，"
+                                                "按抽奖记录核验（下次运行抽奖程序时修复）")
+                                     .arg(Record::partsText(r.repairedParts)));
+        if (r.countedEntries == h.entries.size() && results->size() > r.wholeBytes)
+            interruptions.append(QStringLiteral("修复：中奖名单文件末尾有 %1 个空字节"
+                                                "（下次运行抽奖程序时去掉）")
+                                     .arg(results->size() - r.wholeBytes));
+        counted = r.needsRepair() ? r.repaired : results->left(r.wholeBytes);
+    }
     if (r.error.isEmpty() && r.countedEntries < h.entries.size()) {
         interruptions.append(QStringLiteral("中断：") + describe(h.entries.last()) +
                              QStringLiteral("未完成，不算"));
@@ -397,15 +432,27 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
     const bool workbookBehind = r.error.isEmpty() && h.workbookRows >= 0 &&
                                 h.workbookRows != rows.size() &&
                                 Journal::sha256Hex(*workbook) == h.workbookSha256;
+    bool workbookUnrecorded = false;
     if (workbookBehind) {
         // Killed between the last block and the workbook's rewrite: the next start rewrites it.
         check.say(QStringLiteral("中断：中奖名单表格尚未包含最后一次停止的结果（运行一次抽奖程序"
                                  "即可更新）"));
-    } else if (const QString fault = compareWorkbook(workbookPath, *workbook, h, rows);
+    } else if (const QString fault = compareWorkbookRows(workbookPath, *workbook, rows);
                !fault.isEmpty()) {
         return check.failed(fault);
+    } else if (const QString digest = workbookDigestFault(workbookPath, *workbook, h);
+               !digest.isEmpty()) {
+        // Killed after the workbook's replace and before its record: its rows are the counted
+        // records', and the next start records it. Only a stop after the last record may lack it.
+        workbookUnrecorded = r.error.isEmpty() &&
+                             (h.workbookSha256.isEmpty() || h.workbookEntries < h.entries.size());
+        if (!workbookUnrecorded)
+            return check.failed(digest);
+        check.say(QStringLiteral("中断：表格尚未记录（中奖名单表格与已记下的各轮一致，"
+                                 "运行一次抽奖程序即可记下）"));
     }
 
+    qsizetype unconfirmed = 0;
     if (!options.code.isNull()) {
         const QString code = normalizedHex(options.code, 16);
         if (code.isEmpty())
@@ -420,17 +467,30 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
             return check.failed(QStringLiteral("记录校验码 %1 不是这份抽奖记录的（记录在显示校验码"
                                                "之后被改动或重写）")
                                     .arg(options.code.trimmed()));
-        const qsizetype later = h.hashes.size() - 1 - at;
-        check.say(later == 0 ? QStringLiteral("记录校验码与最后一条记录一致")
-                             : QStringLiteral("记录校验码与第 %1 条记录一致，其后又有 %2 条记录")
-                                   .arg(at + 1)
-                                   .arg(later));
+        unconfirmed = h.hashes.size() - 1 - at;
+        check.say(unconfirmed == 0
+                      ? QStringLiteral("记录校验码与最后一条记录一致")
+                      : QStringLiteral("记录校验码与第 %1 条记录一致，其后又有 %2 条记录：")
+                            .arg(at + 1)
+                            .arg(unconfirmed));
+        // What the records nobody photographed change, for the reader to judge.
+        for (qsizetype k = at + 1; k < h.hashes.size(); ++k)
+            check.say(QStringLiteral("  第 %1 条记录：").arg(k + 1) + h.summaries.value(k));
     }
+    // The files agree, but the noted code vouches only for the records up to it.
+    auto notPlain = [&] {
+        if (unconfirmed == 0)
+            return check.outcome;
+        check.outcome.exitCode = kExitUnconfirmed;
+        check.say(
+            QStringLiteral("核验通过至校验码；其后 %1 条记录没有校验码确认").arg(unconfirmed));
+        return check.outcome;
+    };
 
     if (h.setAside) {
         check.outcome.exitCode = 3;
         check.say(QStringLiteral("这次抽奖已被放弃（重新开始）"));
-        return check.outcome;
+        return notPlain();
     }
     if (!h.isFinished()) {
         check.outcome.exitCode = 3;
@@ -438,13 +498,15 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
                       .arg(h.roundsDrawn())
                       .arg(start.configuredRounds(1) + start.configuredRounds(2) +
                            start.configuredRounds(3)));
-        return check.outcome;
+        return notPlain();
     }
-    if (workbookBehind) {
+    if (workbookBehind || workbookUnrecorded) {
         check.outcome.exitCode = 3;
         check.say(QStringLiteral("这次抽奖的表格尚未更新：请运行一次抽奖程序后再核验"));
-        return check.outcome;
+        return notPlain();
     }
+    if (unconfirmed > 0)
+        return notPlain();
     return check.passed();
 }
 

@@ -8,10 +8,12 @@
 // and against the roster, for a notary or an auditor.
 namespace Verify {
 
+inline constexpr int kExitUnconfirmed = 4;
+
 struct Outcome
 {
     // 0 passed, 1 failed, 2 a file missing or unreadable, 3 the files agree but the event is
-    // not finished or was set aside
+    // not finished or was set aside, 4 the files agree but records follow the noted code
     int exitCode = 0;
     QStringList report; // the lines to print, Chinese; the last one is the verdict
 };
@@ -24,6 +26,7 @@ struct Options
     QString rosterPath;   // empty: the roster at its recorded path
     QString code;         // the record's code noted when it was shown on stage, if any
     QString rosterSha256; // the roster's fingerprint published before the event, if any
+    QString rulesSha256;  // the sheet's 规则指纹 published before the event, if any
 };
 
 Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuilder pool);

@@ -4,15 +4,19 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 #include "event/random_pick.h"
-#include "roster/roster.h"
 #include "platform/fault_points.h"
 #include "platform/text_codec.h"
 #include "record/event_record.h"
+#include "record/startup_survey.h"
 #include "record/verify.h"
 #include "record/workbook.h"
 #include "record/workbook_reader.h"
+#include "roster/roster.h"
+#include "roster/roster_choices.h"
+#include "roster/roster_sheet.h"
 #include "support/stage.h"
 
 // lumora-verify's checks on a real event's record, and after each kind of tampering.
@@ -29,6 +33,11 @@ private slots:
     void interruptionIsNoTampering();
     void notedCodeAndPublishedFingerprint_data();
     void notedCodeAndPublishedFingerprint();
+    void lostBytesAreRebuiltFromTheJournal_data();
+    void lostBytesAreRebuiltFromTheJournal();
+    void workbookReplacedBeforeItsRecordIsAnInterruption();
+    void recordsAfterTheNotedCodeAreNoPlainPass();
+    void publishedRulesFingerprint();
     void missingFilesExitWithTwo_data();
     void missingFilesExitWithTwo();
     void theProgramPrintsAndExits();
@@ -281,6 +290,241 @@ void TestVerify::tamperingIsFoundAndPlaced()
                                            .replace(QStringLiteral("%2"), workbook)
                                            .replace(QStringLiteral("%3"), journal);
     QVERIFY2(outcome.report.last().startsWith(expected), qPrintable(outcome.report.last()));
+}
+
+void TestVerify::lostBytesAreRebuiltFromTheJournal_data()
+{
+    // What a disk that ignored a flush leaves of bytes it had reported written.
+    QTest::addColumn<int>("damage");
+    QTest::addColumn<bool>("repairable");
+    QTest::newRow("a block in the middle zeroed") << 0 << true;
+    QTest::newRow("the file cut in a block, later ones lost") << 1 << true;
+    QTest::newRow("zeros from a block to beyond the end") << 2 << true;
+    QTest::newRow("the header zeroed") << 3 << true;
+    QTest::newRow("zeros and one byte changed") << 4 << false;
+}
+
+void TestVerify::lostBytesAreRebuiltFromTheJournal()
+{
+    QFETCH(int, damage);
+    QFETCH(bool, repairable);
+    const QString journal = QFileInfo(Journal::journalPathFor(m_results)).fileName();
+    const QString results = QFileInfo(m_results).fileName();
+    const Journal::History h = Journal::read(m_dir->read(journal));
+    const QByteArray whole = m_dir->read(results);
+    const qsizetype second =
+        Record::headerBytes(*h.start).size() + Record::blockBytes(h.entries[0]).size();
+    const qsizetype length = Record::blockBytes(h.entries[1]).size();
+    QByteArray bytes = whole;
+    if (damage == 0 || damage == 4)
+        bytes.replace(second, length, QByteArray(length, '\0'));
+    if (damage == 4)
+        bytes[second + 3] = 'x';
+    if (damage == 1)
+        bytes.truncate(second + 5);
+    if (damage == 2)
+        bytes = bytes.left(second) + QByteArray(whole.size() - second + 100, '\0');
+    if (damage == 3)
+        bytes.replace(0, 20, QByteArray(20, '\0'));
+    m_dir->write(results, bytes);
+
+    // Before any start, as a notary would: the bytes that count are the journal's.
+    Verify::Outcome outcome = verify();
+    const QString report = outcome.report.join(u'\n');
+    if (!repairable) {
+        QVERIFY2(outcome.exitCode == 1, qPrintable(report));
+        const Record::StartupSurvey survey = Record::surveyFolder(m_dir->path());
+        QVERIFY(survey.repairs.isEmpty());
+        QVERIFY2(survey.brokenReason.startsWith(
+                     QStringLiteral("第 2 条记录的结果段不在中奖名单文件中（文件第 ")),
+                 qPrintable(survey.brokenReason));
+        QCOMPARE(m_dir->read(results), bytes); // a change is never overwritten
+        return;
+    }
+    QVERIFY2(outcome.exitCode == 0, qPrintable(report));
+    QVERIFY2(!outcome.report.filter(QStringLiteral("修复：")).isEmpty(), qPrintable(report));
+
+    // A start rebuilds the file and says so once.
+    Record::StartupSurvey survey = Record::surveyFolder(m_dir->path());
+    QCOMPARE(survey.repairs.size(), 1);
+    QVERIFY2(survey.repairs[0].startsWith(QStringLiteral("中奖名单文件已按抽奖记录修复：")),
+             qPrintable(survey.repairs[0]));
+    QVERIFY(survey.brokenReason.isEmpty());
+    QCOMPARE(m_dir->read(results), whole);
+    QVERIFY(Record::surveyFolder(m_dir->path()).repairs.isEmpty());
+
+    outcome = verify();
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.report.join(u'\n')));
+    QCOMPARE(outcome.report
+                 .filter(QRegularExpression(QStringLiteral("^修复：中奖名单文件的.*在 "
+                                                           "\\S+ 按抽奖记录重建")))
+                 .size(),
+             1);
+}
+
+void TestVerify::workbookReplacedBeforeItsRecordIsAnInterruption()
+{
+    // Killed after the workbook's replace and before its record: the journal ends with the
+    // first prize's round, the workbook already holds it.
+    const QString journal = QFileInfo(Journal::journalPathFor(m_results)).fileName();
+    QByteArray bytes = m_dir->read(journal);
+    const qsizetype lastLine = bytes.lastIndexOf('\n', bytes.size() - 2) + 1;
+    QVERIFY(bytes.mid(lastLine).contains("\"kind\":\"workbook\""));
+    bytes.truncate(lastLine);
+    m_dir->write(journal, bytes);
+
+    const Verify::Outcome outcome = verify();
+    const QString report = outcome.report.join(u'\n');
+    QVERIFY2(outcome.exitCode == 3, qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("中断：表格尚未记录")), qPrintable(report));
+
+    // A workbook whose rows differ is still a failure.
+    const Journal::History h = Journal::read(bytes);
+    QList<Workbook::Row> rows = Workbook::rowsFor(h.entries);
+    rows[0].winner = QStringLiteral("P9999 冒名");
+    m_dir->write(QFileInfo(Workbook::pathFor(m_results)).fileName(),
+                 *Workbook::build(rows, m_dir->path()));
+    QCOMPARE(verify().exitCode, 1);
+}
+
+void TestVerify::recordsAfterTheNotedCodeAreNoPlainPass()
+{
+    const QString journal = Journal::journalPathFor(m_results);
+    const Journal::History noted = Journal::read(*TextCodec::readFile(journal));
+    // Someone forges a redraw of the first prize after the end: a record chained onto the last,
+    // its block appended, the workbook rebuilt, as the program itself would.
+    Record::UnfinishedEvent event;
+    event.journalPath = journal;
+    event.resultsPath = m_results;
+    event.history = noted;
+    event.resultsWholeBytes = QFileInfo(m_results).size();
+    const QStringList pool = Roster::poolEntries(*TextCodec::readFile(m_roster));
+    qint64 outsider = 0;
+    while (noted.wonIndices().contains(outsider))
+        ++outsider;
+    Record::EventRecord record;
+    QVERIFY(record.continueEvent(event, pool));
+    const Journal::Winner firstPrize = noted.entries.last().winners.first();
+    QVERIFY(record.recordRedraw(1, 1, {firstPrize}, {Journal::Winner{pool[outsider], outsider}}));
+    record.close();
+    QCOMPARE(verify().exitCode, 0); // without the code, the forgery reads as a redraw
+
+    for (const QByteArray &hash : {noted.lastHash, noted.hashes[noted.hashes.size() - 3]}) {
+        Verify::Options options;
+        options.code = Record::codeOf(hash);
+        const Verify::Outcome outcome =
+            Verify::verifyEvent(m_results, options, Roster::poolEntries);
+        const QString report = outcome.report.join(u'\n');
+        QVERIFY2(outcome.exitCode == Verify::kExitUnconfirmed, qPrintable(report));
+        QVERIFY2(outcome.report.last().startsWith(QStringLiteral("核验通过至校验码；其后 ")),
+                 qPrintable(report));
+        QVERIFY2(outcome.report.last().endsWith(QStringLiteral(" 条记录没有校验码确认")),
+                 qPrintable(report));
+        // The unconfirmed records are listed with what they change.
+        QVERIFY2(
+            report.contains(QStringLiteral("一等奖第 1 次补抽结果：未到场 ") + firstPrize.text),
+            qPrintable(report));
+    }
+}
+
+void TestVerify::publishedRulesFingerprint()
+{
+    // A sheet with a rule: 外包 may not win the first prize.
+    ProgramDir dir;
+    QByteArray csv = "工号,姓名,类别\r\n";
+    for (int k = 0; k < 12; ++k)
+        csv += QStringLiteral("%1,名字%2,%3\r\n")
+                   .arg(1000 + k)
+                   .arg(k)
+                   .arg(k % 3 == 0 ? QStringLiteral("外包") : QStringLiteral("正式"))
+                   .toUtf8();
+    dir.write(QStringLiteral("名单.csv"), csv);
+    Roster::Source source;
+    source.kind = Roster::Source::Kind::Csv;
+    source.textColumns = {0, 1};
+    source.idColumn = 0;
+    source.groupColumn = 2;
+    Roster::PrizeRules rules;
+    rules.excluded[0] = {QStringLiteral("外包")};
+    // What the program keeps and --fingerprint publishes before the event.
+    QVERIFY(RosterChoices::rememberColumns(
+        dir.path() + QStringLiteral("/"),
+        {QStringLiteral("工号"), QStringLiteral("姓名"), QStringLiteral("类别")}, source));
+    QVERIFY(RosterChoices::saveRules(dir.path() + QStringLiteral("/"),
+                                     {{QStringLiteral("外包"), QStringLiteral("正式")}, rules}));
+    const Verify::Outcome print =
+        Verify::fingerprint(dir.file(QStringLiteral("名单.csv")), Roster::poolEntries,
+                            dir.path() + QStringLiteral("/"));
+    const QStringList published = print.report.filter(QStringLiteral("规则指纹："));
+    QCOMPARE(published.size(), 1);
+    const QString hex = published[0].mid(5);
+    QCOMPARE(hex, Journal::rulesFingerprint(source, rules));
+    {
+        // Saved choices that are pipes are never read (they would never end).
+        ProgramDir piped;
+        for (const QString &name :
+             {QStringLiteral("名单列设置.json"), QStringLiteral("中奖类别设置.json")})
+            QVERIFY(::mkfifo(QFile::encodeName(piped.file(name)).constData(), 0600) == 0);
+        const Verify::Outcome outcome = Verify::fingerprint(
+            dir.file(QStringLiteral("名单.csv")), Roster::poolEntries, piped.path() + u'/');
+        QCOMPARE(outcome.exitCode, 2);
+    }
+
+    const RosterSheet::Pool pool = RosterSheet::poolOf(csv, source);
+    QVERIFY(pool.error.isEmpty());
+    Journal::EventStart start;
+    start.company = QStringLiteral("公司");
+    start.activity = QStringLiteral("年会");
+    start.loadTime = QStringLiteral("2026-12-10T10:00:00");
+    start.headerTime = QStringLiteral("2026/12/10 10:00:00");
+    for (int k = 1; k <= 11; ++k)
+        start.fields[size_t(k)] = QStringLiteral("1");
+    start.counters = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    start.rosterPath = dir.file(QStringLiteral("名单.csv"));
+    start.rosterSize = csv.size();
+    start.rosterSha256 = Journal::sha256Hex(csv);
+    start.poolSize = pool.entries.size();
+    start.source = source;
+    start.rules = rules;
+    const QString results = dir.file(QStringLiteral("中奖名单 ― r.txt"));
+    Record::EventRecord record;
+    QVERIFY(record.start(results, start));
+    QVERIFY(record.recordRound(3, 1, {Journal::Winner{pool.entries[0], 0}}));
+    record.close();
+
+    Verify::Options options;
+    options.rulesSha256 = hex.toUpper();
+    Verify::Outcome outcome = Verify::verifyEvent(results, options, Roster::poolEntries);
+    QVERIFY2(outcome.exitCode == 3, qPrintable(outcome.report.join(u'\n'))); // unfinished
+    QVERIFY(outcome.report.contains(QStringLiteral("名单列和中奖规则与公布的规则指纹一致")));
+
+    // The rule dropped from the journal's first record, every hash after it recomputed.
+    const QString journal = Journal::journalPathFor(results);
+    QList<QByteArray> lines = TextCodec::readFile(journal)->split('\n');
+    lines.removeLast();
+    QByteArray rebuilt, prev;
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        QJsonObject o = QJsonDocument::fromJson(lines[k]).object();
+        for (const char *member : {"hash", "seq", "prev"})
+            o.remove(QLatin1String(member));
+        if (k == 0) {
+            QJsonObject sheet = o.value(QStringLiteral("sheet")).toObject();
+            sheet.insert(QStringLiteral("not_eligible"),
+                         RosterChoices::rulesObject(Roster::PrizeRules()));
+            o.insert(QStringLiteral("sheet"), sheet);
+        }
+        rebuilt += Journal::encode(o, k, prev, &prev);
+    }
+    QFile file(journal);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(rebuilt);
+    file.close();
+    QVERIFY(Journal::read(rebuilt).isSound());
+    outcome = Verify::verifyEvent(results, options, Roster::poolEntries);
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.report.last().startsWith(
+                 QStringLiteral("核验失败：名单列和中奖规则与公布的规则指纹不符")),
+             qPrintable(outcome.report.last()));
 }
 
 void TestVerify::missingFilesExitWithTwo_data()
