@@ -51,7 +51,8 @@ echo
 echo "== lumora-verify on that event (the roster re-read, every block and workbook row compared)"
 for run in 1 2 3; do
     start=$(date +%s%N)
-    verdict=$("$build/bin/lumora-verify" "$dir"/中奖名单*.txt | tail -n 1)
+    # The probe's event is unfinished: the verifier's exit 3 says so, and is no failure here.
+    verdict=$("$build/bin/lumora-verify" "$dir"/中奖名单*.txt | tail -n 1 || true)
     end=$(date +%s%N)
     echo "run $run: $(( (end - start) / 1000000 )) ms, $verdict"
 done

@@ -152,7 +152,7 @@ private:
     void clearStageForLateRoll();
     void afterLateStop();
     void showResultsCaption();
-    void reportWorkbookFailure(); // once per event
+    void reportWorkbookFailure(bool afterStop = false); // once per event
     bool continueEvent(const Record::UnfinishedEvent &event);
 
     // 补抽: redrawing the absent winners of the last stopped round.

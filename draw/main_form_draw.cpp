@@ -208,13 +208,18 @@ void MainForm::afterRecordWrite()
     // A round after the first prize's last one joins the results that scroll on the stage.
     if (m_record.hasEnded())
         LoadFileLines(str2, mstrScrollText);
-    reportWorkbookFailure();
+    reportWorkbookFailure(true);
 }
 
-void MainForm::reportWorkbookFailure()
+void MainForm::reportWorkbookFailure(bool afterStop)
 {
-    if (m_record.takeWorkbookFailure())
-        showMessage(QStringLiteral("无法写入中奖名单表格：") + m_record.workbookPath());
+    if (!m_record.takeWorkbookFailure())
+        return;
+    // The round stands on the results file and the journal; the workbook is their copy.
+    const QString counted =
+        afterStop ? QStringLiteral("本轮结果有效：已经写入中奖名单文件和抽奖记录。\n") : QString();
+    showMessage(counted + QStringLiteral("中奖名单表格暂时无法写入：") + m_record.workbookPath() +
+                QStringLiteral("\n表格会在下一次停止或下次启动程序时重新写入。"));
 }
 
 void MainForm::closeLevel(const PrizeLevel &level)

@@ -73,9 +73,28 @@ void MainForm::Command1_Click()
     if (chosen.isEmpty())
         return; // cancelled: nothing changes
 
-    const std::optional<QByteArray> bytes = TextCodec::readFile(chosen);
-    if (!bytes)
-        return; // cannot be opened or read: the operator may pick again
+    // Only a regular file of a roster's size is read: a pipe or a device would never end.
+    const QFileInfo info(chosen);
+    if (!info.exists())
+        return; // gone since it was chosen: the operator may pick again
+    if (!info.isFile()) {
+        showMessage(QStringLiteral("这不是名单文件：") + chosen +
+                    QStringLiteral("\n名单没有读取。"));
+        return;
+    }
+    if (info.size() > TextCodec::kMaxRosterBytes) {
+        showMessage(
+            QStringLiteral("名单文件太大（超过 %1 MB）：").arg(TextCodec::kMaxRosterBytes >> 20) +
+            chosen + QStringLiteral("\n名单没有读取。"));
+        return;
+    }
+    const std::optional<QByteArray> bytes =
+        TextCodec::readRegularFile(chosen, TextCodec::kMaxRosterBytes);
+    if (!bytes) {
+        showMessage(QStringLiteral("名单文件无法读取：") + chosen +
+                    QStringLiteral("\n名单没有读取。"));
+        return;
+    }
 
     // A file is read by what it is: a sheet whatever its name, and bytes that are no text are
     // never put on stage as names.

@@ -214,7 +214,8 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
 
 bool readLines(const QString &path, QStringList &lines)
 {
-    const std::optional<QByteArray> bytes = readFile(path);
+    // Never a pipe or a device found where a text file was expected: it would never end.
+    const std::optional<QByteArray> bytes = readRegularFile(path, kMaxRosterBytes);
     if (!bytes)
         return false;
     lines = splitLines(decode(*bytes));

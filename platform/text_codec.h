@@ -30,6 +30,9 @@ std::optional<QByteArray> readFile(const QString &path);
 // opened at all, so that none can hang the reader or fill the memory.
 std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes);
 
+// The largest roster file read: far beyond a million lines, far below the memory.
+inline constexpr qint64 kMaxRosterBytes = 512LL * 1024 * 1024;
+
 // Reads a whole text file into lines. Returns false when the file cannot be opened or read.
 bool readLines(const QString &path, QStringList &lines);
 

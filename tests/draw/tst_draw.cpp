@@ -381,8 +381,12 @@ void TestDraw::workbookThatCannotBeWrittenDoesNotStopTheDraw()
     QVERIFY(QDir().mkdir(workbook));
     m_stage->drawRound(3);
     m_stage->drawRound(3);
-    QCOMPARE(m_stage->boxes.texts().filter(QStringLiteral("无法写入中奖名单表格：")),
-             QStringList{QStringLiteral("无法写入中奖名单表格：") + workbook}); // once per event
+    // Once per event, saying that the round counted and when the workbook is written again.
+    QCOMPARE(m_stage->boxes.texts().filter(QStringLiteral("中奖名单表格暂时无法写入：")),
+             QStringList{QStringLiteral("本轮结果有效：已经写入中奖名单文件和抽奖记录。\n"
+                                        "中奖名单表格暂时无法写入：") +
+                         workbook +
+                         QStringLiteral("\n表格会在下一次停止或下次启动程序时重新写入。")});
     QCOMPARE(resultLines().filter(QStringLiteral("次抽奖结果")).size(), 2);
     QCOMPARE(form().g3, qint16(1));
 }

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
+#include <sys/stat.h>
 
 #include "platform/text_codec.h"
 #include "support/stage.h"
@@ -20,6 +21,8 @@ private slots:
     void allBlankRosterCannotBeUnlocked();
     void unwritableFolderIsReportedAndLoadCanBeRetried();
     void loadingAgainInTheSameHourKeepsTheFirstFile();
+    void aPathThatIsNoFileIsRefusedAtOnce_data();
+    void aPathThatIsNoFileIsRefusedAtOnce();
 
 private:
     std::unique_ptr<ProgramDir> m_dir;
@@ -153,6 +156,29 @@ void TestRosterLoad::loadingAgainInTheSameHourKeepsTheFirstFile()
     QVERIFY(secondPath.endsWith(QStringLiteral(" (2).txt")) ||
             !secondPath.contains(QFileInfo(firstPath).completeBaseName()));
     QCOMPARE(m_dir->read(QFileInfo(firstPath).fileName()), firstBytes);
+}
+
+void TestRosterLoad::aPathThatIsNoFileIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a named pipe") << "fifo";
+    QTest::newRow("a folder") << "folder";
+}
+
+void TestRosterLoad::aPathThatIsNoFileIsRefusedAtOnce()
+{
+    QFETCH(QString, kind);
+    const QString path = m_dir->file(QStringLiteral("名单.vok"));
+    if (kind == QStringLiteral("fifo"))
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    else
+        QVERIFY(QDir().mkdir(path));
+    // Reading a pipe nobody writes to would never return: the stage would freeze for good.
+    m_stage->confirmAndLoad(path);
+    QVERIFY(m_stage->boxes.texts().contains(QStringLiteral("这不是名单文件：") + path +
+                                            QStringLiteral("\n名单没有读取。")));
+    QVERIFY(m_dir->resultsFiles().isEmpty());
+    QVERIFY(m_stage->form().ST.isEmpty());
 }
 
 QTEST_MAIN(TestRosterLoad)
