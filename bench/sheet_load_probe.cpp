@@ -88,12 +88,12 @@ int load(const QString &path)
     } else {
         QString error;
         const std::optional<RosterSheet::Table> table =
-            RosterSheet::readTable(*bytes, what.kind, 0, &error);
+            RosterSheet::readTable(*bytes, what.kind, -1, &error);
         if (!table) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
-        Roster::Source source = RosterSheet::firstChoice(table->header());
+        Roster::Source source = RosterSheet::firstChoice(*table);
         source.kind = what.kind;
         const RosterSheet::Pool sheetPool = RosterSheet::poolOf(*table, source);
         Roster::PrizeRules rules;
