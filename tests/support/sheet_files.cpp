@@ -37,6 +37,8 @@ QByteArray writeXlsx(const QString &path, const QList<QStringList> &rows, const 
     lxw_workbook_options bookOptions{};
     bookOptions.constant_memory = options.inlineStrings ? LXW_TRUE : LXW_FALSE;
     lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &bookOptions);
+    for (const QString &name : options.sheetsBefore)
+        workbook_add_worksheet(book, name.toUtf8().constData());
     writeRows(workbook_add_worksheet(book, "名单"), rows, options);
     for (const QString &name : options.moreSheets)
         writeRows(workbook_add_worksheet(book, name.toUtf8().constData()), rows, options);

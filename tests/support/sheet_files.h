@@ -14,6 +14,7 @@ struct Options
     bool numbersAsNumbers = true; // cells of digits (and one dot) written as number cells
     bool inlineStrings = false;   // texts inline in the sheet instead of shared
     QStringList moreSheets;       // further sheets after the first, each a copy of its rows
+    QStringList sheetsBefore;     // empty sheets before it
 };
 
 // A workbook whose first sheet ("名单") holds `rows`; written to `path`, its bytes returned.
