@@ -1,3 +1,4 @@
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <xlsxwriter.h>
@@ -7,6 +8,7 @@
 #include "roster/roster_choices.h"
 #include "roster/roster_sheet.h"
 #include "roster/sheet_limits.h"
+#include "roster/sheet_text.h"
 #include "roster/xlsx_package.h"
 #include "roster/xlsx_reader.h"
 #include "support/sheet_files.h"
@@ -38,6 +40,8 @@ private slots:
     void hostileSheetsAreRefusedAtOnce();
     void theBoundHoldsWithinACell();
     void aGroupColumnHoldsFewGroups();
+    void theSheetAsTextForHr_data();
+    void theSheetAsTextForHr();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -524,6 +528,58 @@ void TestHrSheets::aGroupColumnHoldsFewGroups()
     QCOMPARE(RosterSheet::groupsOf(*table, 2), (QStringList{"外包", "正式"}));
     QCOMPARE(RosterSheet::groupsOf(*table, 0), std::nullopt); // 120 IDs are no groups
     QCOMPARE(RosterSheet::groupsOf(*table, 0, 120)->size(), 120);
+}
+
+void TestHrSheets::theSheetAsTextForHr_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("lines");
+    SheetFiles::Options cover;
+    cover.sheetsBefore = {QStringLiteral("封面")};
+    const Rows rows{{"2026年度员工名单"},
+                    {},
+                    {"工号", "姓名", "入职日期", "备注"},
+                    {"1001", "张三", "", "兼\t职"},
+                    {"1002", "李四", "2.5"}};
+    QTest::newRow("a workbook with a cover and a title")
+        << "名单.xlsx" << SheetFiles::writeXlsx(path("名单.xlsx"), rows, cover) << 0
+        << QStringList{"工作表：名单", "标题行：3", "工号\t姓名\t入职日期\t备注",
+                       "1001\t张三\t\t兼 职", "1002\t李四\t2.5"};
+    QTest::newRow("a csv") << "员工.csv" << csvOf({{"工号", "姓名"}, {"1001", "张三"}}) << 0
+                           << QStringList{"工作表：员工", "标题行：1", "工号\t姓名", "1001\t张三"};
+    QTest::newRow("a refusal") << "名单.xlsx" << QByteArray() << 2
+                               << QStringList{"表格文件是空的（0 字节）："};
+}
+
+void TestHrSheets::theSheetAsTextForHr()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, lines);
+    const QString file = path(name);
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    const SheetText::Listing listing = SheetText::of(bytes, file);
+    QCOMPARE(listing.exitCode, exitCode);
+    if (exitCode != 0) // the refusal's message names the file
+        QVERIFY(listing.lines.last().startsWith(lines.last()));
+    else
+        QCOMPARE(listing.lines, lines);
+#ifdef LUMORA_VERIFY
+    // As HR runs it: UTF-8 lines, the exit code.
+    QProcess verify;
+    verify.start(QStringLiteral(LUMORA_VERIFY), {QStringLiteral("--sheet-text"), file});
+    QVERIFY(verify.waitForFinished(60000));
+    QCOMPARE(verify.exitCode(), exitCode);
+    QStringList printed = QString::fromUtf8(verify.readAllStandardOutput()).split(u'\n');
+    QCOMPARE(printed.takeLast(), QString());
+    QCOMPARE(printed, listing.lines);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestHrSheets)
