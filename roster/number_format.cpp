@@ -275,10 +275,23 @@ Section parseSection(const QString &code)
     return section;
 }
 
+// An integer as stored: an optional minus and digits.
+bool isInteger(QStringView value)
+{
+    if (value.startsWith(u'-'))
+        value = value.mid(1);
+    if (value.isEmpty())
+        return false;
+    for (const QChar c : value) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
 QString generalNumber(const QString &value, double number)
 {
-    static const QRegularExpression digits(QStringLiteral("^\\s*-?[0-9]+\\s*$"));
-    if (digits.match(value).hasMatch())
+    if (isInteger(QStringView(value).trimmed()))
         return value.trimmed(); // as stored: all its digits
     if (number == std::floor(number) && std::abs(number) < 1e15)
         return QString::number(qint64(number));
@@ -735,6 +748,8 @@ Digits rounded(double value, int decimals)
 
 QString render(const QString &value, const QString &code, bool date1904)
 {
+    if (code.isEmpty() && isInteger(value))
+        return value; // most cells: an ID in General, nothing to convert
     bool ok = false;
     const double number = value.toDouble(&ok);
     if (!ok || !std::isfinite(number))

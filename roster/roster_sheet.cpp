@@ -314,11 +314,13 @@ Pool poolOf(const Table &table, const Roster::Source &source)
     pool.header = table.cells(headerIndex);
     QList<int> columns = source.textColumns;
     std::sort(columns.begin(), columns.end());
-    QSet<QString> ids;
+    QSet<QStringView> ids; // views into the table's rows, which outlive the pool's making
     QStringList duplicates;
     bool moreDuplicates = false;
     QStringList knownGroups; // one shared text for each group
     const qsizetype people = table.rows.size() - headerIndex - 1;
+    if (source.idColumn >= 0)
+        ids.reserve(people);
     pool.entries.reserve(people);
     pool.groups.reserve(people);
     QString entry;
@@ -336,10 +338,10 @@ Pool poolOf(const Table &table, const Roster::Source &source)
         if (entry.isEmpty())
             continue; // nobody to draw on this row
         if (source.idColumn >= 0) {
-            const QString id = cellOf(row, source.idColumn).trimmed().toString();
+            const QStringView id = cellOf(row, source.idColumn).trimmed();
             if (!id.isEmpty() && ids.contains(id) && !duplicates.contains(id)) {
                 if (duplicates.size() < kDuplicatesShown)
-                    duplicates.append(id);
+                    duplicates.append(id.toString());
                 else
                     moreDuplicates = true;
             }

@@ -267,14 +267,28 @@ bool Book::readSheet(int index, const Bounds &bounds,
     QString inlineText;
     bool hasInline = false;
     int column = -1;
-    QString type;
+    enum class Type { Number, Shared, Inline, String, Boolean, Date, Other };
+    Type type = Type::Number;
+    auto typeOf = [](QStringView t) {
+        if (t.isEmpty() || t == u"n")
+            return Type::Number;
+        if (t == u"s")
+            return Type::Shared;
+        if (t == u"inlineStr")
+            return Type::Inline;
+        if (t == u"str")
+            return Type::String;
+        if (t == u"b")
+            return Type::Boolean;
+        return t == u"d" ? Type::Date : Type::Other;
+    };
 
     auto grow = [&](qint64 more) {
         chars += more;
         return chars <= maxChars || fail(SheetLimits::tooLarge());
     };
     auto finishCell = [&]() -> bool {
-        if (type == u"s") {
+        if (type == Type::Shared) {
             bool ok = false;
             const QString index = cell.value.trimmed();
             const qsizetype k = index.toLongLong(&ok);
@@ -288,18 +302,18 @@ bool Book::readSheet(int index, const Bounds &bounds,
                     return false;
             }
             cell.isText = true;
-        } else if (type == u"inlineStr") {
+        } else if (type == Type::Inline) {
             cell.value = unescape(hasInline ? inlineText : cell.value);
             cell.isText = true;
-        } else if (type == u"str") {
+        } else if (type == Type::String) {
             cell.value = unescape(cell.value);
             cell.isText = true;
-        } else if (type == u"b") {
+        } else if (type == Type::Boolean) {
             cell.value =
                 cell.value.trimmed() == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        } else if (type == u"d") {
+        } else if (type == Type::Date) {
             cell.isDate = !cell.value.trimmed().isEmpty();
-        } else if (type.isEmpty() || type == u"n") {
+        } else if (type == Type::Number) {
             cell.isNumber = !cell.value.isEmpty();
         }
         if (column < cells.size())
@@ -343,18 +357,19 @@ bool Book::readSheet(int index, const Bounds &bounds,
                 } else if (name == u"c") {
                     if (!inRow)
                         return fail(QStringLiteral("表格的单元格不在行内"));
-                    const QStringView ref = xml.attributes().value(QLatin1String("r"));
+                    const QXmlStreamAttributes attributes = xml.attributes();
+                    const QStringView ref = attributes.value(QLatin1String("r"));
                     column = ref.isEmpty() ? int(cells.size()) : columnOf(ref);
                     if (column < 0)
                         return fail(QStringLiteral("表格的单元格位置不正确"));
                     if (column >= bounds.columns)
                         return fail(
                             QStringLiteral("表格第 %1 行有记录之外的单元格").arg(rowNumber));
-                    type = xml.attributes().value(QLatin1String("t")).toString();
+                    type = typeOf(attributes.value(QLatin1String("t")));
                     cell = Cell();
                     inlineText.clear();
                     hasInline = false;
-                    cell.style = xml.attributes().value(QLatin1String("s")).toInt();
+                    cell.style = attributes.value(QLatin1String("s")).toInt();
                 } else if (name == u"v") {
                     capture = Capture::Value;
                 } else if (name == u"f") {
