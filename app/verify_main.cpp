@@ -1,13 +1,16 @@
 // lumora-verify: checks an event's record for a notary or an auditor.
 //   lumora-verify [--code HEX] [--roster-sha256 HEX] [--rules-sha256 HEX] <results file> [roster]
 //   lumora-verify --fingerprint <roster file>
+//   lumora-verify --sheet-text <sheet file>
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
 
 #include "platform/program_directory.h"
+#include "platform/text_codec.h"
 #include "record/verify.h"
 #include "roster/roster.h"
+#include "roster/sheet_text.h"
 
 namespace {
 
@@ -31,6 +34,15 @@ int main(int argc, char *argv[])
         return print(
             Verify::fingerprint(args[1], Roster::poolEntries,
                                 ProgramDirectory::withSeparator(ProgramDirectory::path())));
+    if (args.size() == 2 && args[0] == QStringLiteral("--sheet-text")) {
+        // A sheet no roster could come near; the reader bounds what it unpacks.
+        constexpr qint64 kMaxSheetBytes = 2LL * 1024 * 1024 * 1024;
+        const std::optional<QByteArray> bytes = TextCodec::readRegularFile(args[1], kMaxSheetBytes);
+        if (!bytes)
+            return print({2, {QStringLiteral("无法读取名单文件：") + args[1]}});
+        const SheetText::Listing listing = SheetText::of(*bytes, args[1]);
+        return print({listing.exitCode, listing.lines});
+    }
     Verify::Options options;
     QStringList files;
     bool understood = true;
@@ -56,5 +68,6 @@ int main(int argc, char *argv[])
         {2,
          {QStringLiteral("用法：lumora-verify [--code 记录校验码] [--roster-sha256 名单指纹] "
                          "[--rules-sha256 规则指纹] <中奖名单文件> [名单文件]"),
-          QStringLiteral("      lumora-verify --fingerprint <名单文件>")}});
+          QStringLiteral("      lumora-verify --fingerprint <名单文件>"),
+          QStringLiteral("      lumora-verify --sheet-text <名单表格>")}});
 }

@@ -17,14 +17,16 @@ for encoding in gb18030 utf-8; do
 done
 
 echo
-echo "== HR's sheet read into the pool, whole process (100,000 rows: 工号, 姓名, 部门, 类别; 1,000,000 as .xlsx)"
+echo "== HR's sheet read into the pool, whole process (100,000 and 1,000,000 rows: 工号, 姓名, 部门, 类别;"
+echo "   .xlsx by two writers: libxlsxwriter's shared strings, and inline strings below a title)"
 sheets=$(mktemp -d)
-"$bin/sheet_load_probe" make "$sheets" 100000
-for kind in vok csv xlsx; do
-    for run in 1 2 3; do "$bin/sheet_load_probe" load "$sheets/名单.$kind"; done
+for count in 100000 1000000; do
+    "$bin/sheet_load_probe" make "$sheets" $count
+    for kind in vok csv xlsx; do
+        for run in 1 2 3; do "$bin/sheet_load_probe" load "$sheets/名单.$kind"; done
+    done
+    for run in 1 2 3; do "$bin/sheet_load_probe" load "$sheets/名单-inline.xlsx"; done
 done
-"$bin/sheet_load_probe" make "$sheets" 1000000
-"$bin/sheet_load_probe" load "$sheets/名单.xlsx"
 rm -rf "$sheets"
 
 echo

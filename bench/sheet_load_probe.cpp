@@ -1,14 +1,19 @@
 // HR's sheet read into the pool, in a process of its own, as 读取验证数据 reads it:
-//   sheet_load_probe make DIR COUNT   writes 名单.xlsx, 名单.csv and 名单.vok of the same people
-//                                      (工号, 姓名, 部门, 类别; the .vok holds "工号 姓名")
+//   sheet_load_probe make DIR COUNT   writes 名单.xlsx (by libxlsxwriter, shared strings, as
+//                                      Excel saves), 名单-inline.xlsx (inline strings and a title
+//                                      row, as export programs write), 名单.csv and 名单.vok of the
+//                                      same people (工号, 姓名, 部门, 类别; the .vok holds "工号
+//                                      姓名")
 //   sheet_load_probe load FILE        reads it by its bytes, makes the pool of 工号 + 姓名 with
 //                                      the 类别 rules, and prints the time and the memory it took
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <sys/resource.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include "platform/text_codec.h"
 #include "roster/roster.h"
@@ -37,8 +42,60 @@ Person person(int k)
             k % 5 == 0 ? QStringLiteral("外包") : QStringLiteral("正式")};
 }
 
+// The other writer: parts put together as an export program does, each text inline, a title
+// above the header.
+bool writeInline(const QString &path, int count)
+{
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    auto text = [](const QByteArray &ref, const QString &value) {
+        return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + value.toUtf8() + "</t></is></c>";
+    };
+    QByteArray sheet =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet " + ns + "><sheetData><row r=\"1\">" +
+        text("A1", QStringLiteral("2026年度员工名单")) + "</row><row r=\"2\">" +
+        text("A2", QStringLiteral("工号")) + text("B2", QStringLiteral("姓名")) +
+        text("C2", QStringLiteral("部门")) + text("D2", QStringLiteral("类别")) + "</row>";
+    for (int k = 1; k <= count; ++k) {
+        const Person p = person(k);
+        const QByteArray r = QByteArray::number(k + 2);
+        sheet += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + p.id.toUtf8() + "</v></c>" +
+                 text("B" + r, p.name) + text("C" + r, p.department) + text("D" + r, p.group) +
+                 "</row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    const QList<std::pair<QByteArray, QByteArray>> parts{
+        {"_rels/.rels", "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas."
+                        "openxmlformats.org/package/2006/relationships\"><Relationship Id=\"r1\" "
+                        "Type=\"" +
+                            rel +
+                            "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                            "</Relationships>"},
+        {"xl/workbook.xml", "<?xml version=\"1.0\"?><workbook " + ns + " xmlns:r=\"" + rel +
+                                "\"><sheets><sheet name=\"名单\" sheetId=\"1\" r:id=\"r1\"/>"
+                                "</sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
+         "2006/relationships\"><Relationship Id=\"r1\" Type=\"" +
+             rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml", sheet},
+    };
+    int error = 0;
+    zip_t *archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return false;
+    for (const auto &[name, bytes] : parts)
+        zip_file_add(archive, name.constData(),
+                     zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0),
+                     ZIP_FL_ENC_UTF_8);
+    return zip_close(archive) == 0;
+}
+
 int make(const QString &dir, int count)
 {
+    if (!writeInline(dir + QStringLiteral("/名单-inline.xlsx"), count))
+        return 1;
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE; // shared strings, as Excel saves a sheet
     lxw_workbook *book = workbook_new_opt(
@@ -88,12 +145,12 @@ int load(const QString &path)
     } else {
         QString error;
         const std::optional<RosterSheet::Table> table =
-            RosterSheet::readTable(*bytes, what.kind, 0, &error);
+            RosterSheet::readTable(*bytes, what.kind, -1, &error);
         if (!table) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
-        Roster::Source source = RosterSheet::firstChoice(table->header());
+        Roster::Source source = RosterSheet::firstChoice(*table);
         source.kind = what.kind;
         const RosterSheet::Pool sheetPool = RosterSheet::poolOf(*table, source);
         Roster::PrizeRules rules;
@@ -106,8 +163,8 @@ int load(const QString &path)
         eligible = RosterSheet::eligibleCount(origins, masks, 1);
     }
     const qint64 ms = clock.elapsed();
-    std::printf("%-6s pool %lld, 一等奖 eligible %lld: load %lld ms, memory +%ld MB\n",
-                qPrintable(path.section(u'.', -1)), static_cast<long long>(pool),
+    std::printf("%-13s pool %lld, 一等奖 eligible %lld: load %lld ms, memory +%ld MB\n",
+                qPrintable(QFileInfo(path).fileName()), static_cast<long long>(pool),
                 static_cast<long long>(eligible), static_cast<long long>(ms),
                 (peakKilobytes() - before) / 1024);
     return 0;

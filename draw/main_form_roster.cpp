@@ -41,7 +41,7 @@ std::optional<MainForm::SheetChoice> MainForm::chooseSheetColumns(const QByteArr
         });
     };
     QString error;
-    std::optional<RosterSheet::Table> table = read(0, &error);
+    std::optional<RosterSheet::Table> table = read(-1, &error); // the first sheet with a roster
     if (!table) {
         showMessage(QStringLiteral("名单表格无法读取：") + error +
                     QStringLiteral("\n名单没有读取。"));

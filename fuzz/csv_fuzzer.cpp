@@ -15,8 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!rows)
         return 0;
     qsizetype handed = 0;
-    FUZZ_CHECK(CsvSheet::read(bytes, [&](QStringList &row) {
+    qint64 lastNumber = 0;
+    FUZZ_CHECK(CsvSheet::read(bytes, [&](qint64 number, QStringList &row) {
         FUZZ_CHECK(handed < rows->size() && row == rows->at(handed));
+        FUZZ_CHECK(number > lastNumber);
+        lastNumber = number;
         ++handed;
     }));
     FUZZ_CHECK(handed == rows->size());

@@ -37,14 +37,14 @@ ZipArchive::~ZipArchive()
 
 bool ZipArchive::hasMember(const char *name) const
 {
-    return zip_name_locate(m_zip, name, 0) >= 0;
+    return m_zip && zip_name_locate(m_zip, name, ZIP_FL_NOCASE) >= 0;
 }
 
 std::optional<quint64> ZipArchive::memberSize(const char *name) const
 {
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (!m_zip || zip_stat(m_zip, name, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+    if (!m_zip || zip_stat(m_zip, name, ZIP_FL_NOCASE, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
         return std::nullopt;
     return quint64(stat.size);
 }
@@ -54,10 +54,10 @@ bool ZipArchive::readMember(const char *name,
 {
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat(m_zip, name, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
-        stat.size > m_limit)
+    if (!m_zip || zip_stat(m_zip, name, ZIP_FL_NOCASE, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE) || stat.size > m_limit)
         return false;
-    zip_file_t *file = zip_fopen(m_zip, name, 0);
+    zip_file_t *file = zip_fopen(m_zip, name, ZIP_FL_NOCASE);
     if (!file)
         return false;
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
@@ -85,8 +85,8 @@ std::optional<QByteArray> ZipArchive::member(const char *name) const
 {
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat(m_zip, name, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
-        stat.size > m_limit)
+    if (!m_zip || zip_stat(m_zip, name, ZIP_FL_NOCASE, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE) || stat.size > m_limit)
         return std::nullopt;
     QByteArray bytes;
     bytes.reserve(qsizetype(stat.size));

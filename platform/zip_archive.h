@@ -7,7 +7,8 @@
 
 struct zip;
 
-// A zip archive held in memory, read member by member. Every member is bounded: none may claim
+// A zip archive held in memory, read member by member, its members named without regard to case
+// (as the package's readers find them). Every member is bounded: none may claim
 // more than deflate can pack into the archive's own size, so that no archive can make a reader
 // allocate far more than it holds.
 class ZipArchive
@@ -27,6 +28,8 @@ public:
     bool readMember(const char *name, const std::function<bool(QByteArrayView)> &chunk) const;
     // The member's unpacked size; nullopt when it is missing.
     std::optional<quint64> memberSize(const char *name) const;
+    // The largest member this archive may unpack.
+    quint64 memberLimit() const { return m_limit; }
 
 private:
     quint64 m_limit;

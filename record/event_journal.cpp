@@ -94,6 +94,7 @@ QJsonObject sheetObject(const Roster::Source &source, const Roster::PrizeRules &
     return QJsonObject{{QStringLiteral("kind"), Roster::kindName(source.kind)},
                        {QStringLiteral("sheet"), source.sheet},
                        {QStringLiteral("sheet_name"), source.sheetName},
+                       {QStringLiteral("header_row"), source.headerRow},
                        {QStringLiteral("text_columns"), text},
                        {QStringLiteral("id_column"), source.idColumn},
                        {QStringLiteral("group_column"), source.groupColumn},
@@ -114,10 +115,16 @@ std::optional<std::pair<Roster::Source, Roster::PrizeRules>> sheetFrom(const QJs
     const auto sheet = readWhole(o, "sheet", 0, 65535);
     const auto id = readWhole(o, "id_column", -1, 16383);
     const auto group = readWhole(o, "group_column", -1, 16383);
+    // A record without a header row takes the sheet's first row with text as its header.
+    const auto header = o.contains(QStringLiteral("header_row"))
+                            ? readWhole(o, "header_row", 0, 1048576)
+                            : std::optional<qint64>(0);
     const auto rules = RosterChoices::rulesFrom(o.value(QStringLiteral("not_eligible")));
-    if (!sheet || !id || !group || !rules || !o.value(QStringLiteral("sheet_name")).isString())
+    if (!sheet || !id || !group || !header || !rules ||
+        !o.value(QStringLiteral("sheet_name")).isString())
         return std::nullopt;
     source.sheet = int(*sheet);
+    source.headerRow = int(*header);
     source.sheetName = o.value(QStringLiteral("sheet_name")).toString();
     source.idColumn = int(*id);
     source.groupColumn = int(*group);
@@ -396,7 +403,10 @@ QString rulesFingerprint(const Roster::Source &source, const Roster::PrizeRules 
     Roster::PrizeRules sorted = rules;
     for (QStringList &excluded : sorted.excluded)
         excluded.sort();
-    return sha256Hex(QJsonDocument(sheetObject(source, sorted)).toJson(QJsonDocument::Compact));
+    // Row 0 and row 1 both name the sheet's first row as the header.
+    Roster::Source canonical = source;
+    canonical.headerRow = std::max(1, source.headerRow);
+    return sha256Hex(QJsonDocument(sheetObject(canonical, sorted)).toJson(QJsonDocument::Compact));
 }
 
 QString sha256Hex(const QByteArray &bytes)

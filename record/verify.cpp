@@ -172,6 +172,8 @@ void describeSheet(Check &check, const Roster::Source &source, const QStringList
         QStringLiteral("；类别列：") +
         (source.groupColumn < 0 ? QStringLiteral("无") : columnNames(header, {source.groupColumn}));
     check.say(columns);
+    if (source.headerRow > 1) // rows above the header are no people
+        check.say(QStringLiteral("标题行：第 %1 行").arg(source.headerRow));
 }
 
 void describeRules(Check &check, const Roster::PrizeRules &rules, const QStringList &groups)
@@ -214,27 +216,30 @@ Outcome fingerprint(const QString &rosterPath, PoolBuilder pool, const QString &
     }
     QString error;
     const std::optional<RosterSheet::Table> first =
-        RosterSheet::readTable(*bytes, what.kind, 0, &error);
+        RosterSheet::readTable(*bytes, what.kind, -1, &error);
     if (!first)
         return check.missing(QStringLiteral("名单表格（%1）").arg(error), rosterPath);
-    // The sheet the program would take: the first whose header has a kept choice.
+    // The sheet the program would take: the first whose header has a kept choice, else the
+    // first with a roster.
     Roster::Source source;
     std::optional<RosterSheet::Table> table;
     for (int sheet = 0; sheet < std::max<int>(1, int(first->sheetNames.size())) && !table;
          ++sheet) {
         std::optional<RosterSheet::Table> t =
-            sheet == 0 ? first : RosterSheet::readTable(*bytes, what.kind, sheet, nullptr);
+            sheet == first->sheet ? first
+                                  : RosterSheet::readTable(*bytes, what.kind, sheet, nullptr);
         if (!t)
             continue;
-        if (const auto kept = RosterChoices::rememberedColumns(programDir, t->header())) {
+        if (const auto kept = RosterChoices::rememberedColumns(programDir, *t)) {
             source = *kept;
             source.sheet = sheet;
+            t->headerIndex = std::max(0, t->indexOfRow(kept->headerRow));
             table = std::move(t);
         }
     }
     if (!table) {
         table = first;
-        source = RosterSheet::firstChoice(first->header());
+        source = RosterSheet::firstChoice(*first);
     }
     source.kind = what.kind;
     source.sheetName = table->sheetNames.value(source.sheet);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -27,6 +28,17 @@ double displayWidth(const QString &text)
     for (const QChar c : text)
         width += c.unicode() >= 0x2E80 ? 2.0 : 1.0;
     return width;
+}
+
+// Excel reads "_x0041_" in a text as the escape of "A"; its underscore escaped, the text stays
+// exactly what the results file holds.
+QByteArray excelText(const QString &text)
+{
+    // Every underscore that starts such a sequence, overlapping ones too ("_x005F_x0041_").
+    static const QRegularExpression escapeLike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    if (!text.contains(QStringLiteral("_x")))
+        return text.toUtf8();
+    return QString(text).replace(escapeLike, QStringLiteral("_x005F_")).toUtf8();
 }
 
 QString stopTime(const QString &iso)
@@ -114,8 +126,8 @@ std::optional<QByteArray> build(const QList<Row> &rows, const QString &scratchDi
     std::array<double, 6> widths{};
     bool written = sheet != nullptr;
     for (int col = 0; written && col < header.size(); ++col) {
-        written = worksheet_write_string(sheet, 0, lxw_col_t(col), header[col].toUtf8().constData(),
-                                         bold) == LXW_NO_ERROR;
+        written = worksheet_write_string(sheet, 0, lxw_col_t(col),
+                                         excelText(header[col]).constData(), bold) == LXW_NO_ERROR;
         widths[size_t(col)] = displayWidth(header[col]);
     }
     for (qsizetype r = 0; written && r < rows.size(); ++r) {
@@ -124,16 +136,16 @@ std::optional<QByteArray> build(const QList<Row> &rows, const QString &scratchDi
         const QStringList cells = row.cells();
         for (int col = 0; col < cells.size(); ++col)
             widths[size_t(col)] = std::max(widths[size_t(col)], displayWidth(cells[col]));
-        written = worksheet_write_string(sheet, at, 0, row.level.toUtf8().constData(), nullptr) ==
+        written = worksheet_write_string(sheet, at, 0, excelText(row.level).constData(), nullptr) ==
                       LXW_NO_ERROR &&
                   worksheet_write_number(sheet, at, 1, row.round, nullptr) == LXW_NO_ERROR &&
                   worksheet_write_number(sheet, at, 2, row.number, nullptr) == LXW_NO_ERROR &&
-                  worksheet_write_string(sheet, at, 3, row.winner.toUtf8().constData(), text) ==
+                  worksheet_write_string(sheet, at, 3, excelText(row.winner).constData(), text) ==
                       LXW_NO_ERROR &&
                   (row.note.isEmpty() ||
-                   worksheet_write_string(sheet, at, 4, row.note.toUtf8().constData(), nullptr) ==
+                   worksheet_write_string(sheet, at, 4, excelText(row.note).constData(), nullptr) ==
                        LXW_NO_ERROR) &&
-                  worksheet_write_string(sheet, at, 5, row.time.toUtf8().constData(), nullptr) ==
+                  worksheet_write_string(sheet, at, 5, excelText(row.time).constData(), nullptr) ==
                       LXW_NO_ERROR;
     }
     if (written) {

@@ -8,12 +8,14 @@ namespace CsvSheet {
 
 QChar separatorOf(const QString &text)
 {
+    constexpr int kLinesSeen = 20;
     int commas = 0, semicolons = 0, tabs = 0;
+    int lines = 0;
     bool quoted = false;
     for (const QChar c : text) {
         if (c == u'"')
             quoted = !quoted;
-        else if (!quoted && (c == u'\r' || c == u'\n'))
+        else if (!quoted && c == u'\n' && ++lines >= kLinesSeen)
             break;
         else if (!quoted && c == u',')
             ++commas;
@@ -28,6 +30,31 @@ QChar separatorOf(const QString &text)
         return u';';
     return u',';
 }
+
+namespace {
+
+// "sep=;" on the first line, as Excel writes and reads it: the separator it names.
+std::optional<QChar> namedSeparator(const QString &text)
+{
+    if (!text.startsWith(QStringLiteral("sep="), Qt::CaseInsensitive) || text.size() < 5)
+        return std::nullopt;
+    const qsizetype end = text.indexOf(u'\n');
+    const QStringView line = QStringView(text).first(end < 0 ? text.size() : end).trimmed();
+    if (line.size() != 5)
+        return std::nullopt;
+    return line[4];
+}
+
+// ="000123": a text Excel keeps as it is written, leading zeros and all.
+void unwrapFormulaText(QString &field)
+{
+    if (field.size() >= 3 && field.startsWith(QStringLiteral("=\"")) && field.endsWith(u'"')) {
+        field = field.mid(2, field.size() - 3);
+        field.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    }
+}
+
+} // namespace
 
 bool mixesEncodings(const QByteArray &bytes)
 {
@@ -63,12 +90,12 @@ std::optional<QList<QStringList>> read(const QByteArray &bytes, QString *error)
 {
     QList<QStringList> rows;
     if (!read(
-            bytes, [&rows](QStringList &row) { rows.append(std::move(row)); }, error))
+            bytes, [&rows](qint64, QStringList &row) { rows.append(std::move(row)); }, error))
         return std::nullopt;
     return rows;
 }
 
-bool read(const QByteArray &bytes, const std::function<void(QStringList &)> &rowRead,
+bool read(const QByteArray &bytes, const std::function<void(qint64, QStringList &)> &rowRead,
           QString *error, const std::function<void(qint64 done, qint64 total)> &progress)
 {
     const TextCodec::Encoding encoding = TextCodec::detectEncoding(bytes);
@@ -78,24 +105,38 @@ bool read(const QByteArray &bytes, const std::function<void(QStringList &)> &row
         return false;
     }
     const QString text = TextCodec::decode(bytes, encoding);
-    const QChar separator = separatorOf(text);
+    const std::optional<QChar> named = namedSeparator(text);
+    const QChar separator = named.value_or(separatorOf(text));
     QStringList row;
     QString field;
     bool quoted = false;
     int line = 1;
     int quoteLine = 0;
-    auto endRow = [&] {
+    qint64 number = 0;
+    auto endField = [&] {
+        unwrapFormulaText(field);
         row.append(field);
         field.clear();
+    };
+    auto endRow = [&] {
+        endField();
+        ++number;
         bool blank = true;
         for (const QString &f : row)
             blank = blank && f.trimmed().isEmpty();
         if (!blank)
-            rowRead(row);
+            rowRead(number, row);
         row.clear();
     };
     constexpr qsizetype kProgressStep = 1 << 16;
-    for (qsizetype k = 0; k < text.size(); ++k) {
+    qsizetype k = 0;
+    if (named) { // the "sep=" line is no row
+        while (k < text.size() && text[k] != u'\n')
+            ++k;
+        ++k;
+        ++line;
+    }
+    for (; k < text.size(); ++k) {
         if (progress && k % kProgressStep == 0)
             progress(k, text.size());
         const QChar c = text[k];
@@ -114,8 +155,7 @@ bool read(const QByteArray &bytes, const std::function<void(QStringList &)> &row
             quoted = true;
             quoteLine = line;
         } else if (c == separator) {
-            row.append(field);
-            field.clear();
+            endField();
         } else if (c == u'\r' || c == u'\n') {
             if (c == u'\r' && k + 1 < text.size() && text[k + 1] == u'\n')
                 ++k;

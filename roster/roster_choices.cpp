@@ -73,10 +73,10 @@ QString rulesPath(const QString &programDir)
     return programDir + QStringLiteral("中奖类别设置.json");
 }
 
-std::optional<Roster::Source> rememberedColumns(const QString &programDir,
-                                                const QStringList &header)
+namespace {
+
+std::optional<Roster::Source> columnsIn(const QJsonObject &all, const QStringList &header)
 {
-    const QJsonObject all = readObject(columnsPath(programDir)).value_or(QJsonObject());
     const QJsonValue value = all.value(headerKey(header));
     if (!value.isObject())
         return std::nullopt;
@@ -91,9 +91,43 @@ std::optional<Roster::Source> rememberedColumns(const QString &programDir,
     }
     source.idColumn = o.value(QStringLiteral("id")).toInt(-1);
     source.groupColumn = o.value(QStringLiteral("group")).toInt(-1);
+    source.headerRow = std::max(0, o.value(QStringLiteral("header_row")).toInt(0));
     if (source.textColumns.isEmpty() || source.idColumn >= columns || source.groupColumn >= columns)
         return std::nullopt;
     return source;
+}
+
+} // namespace
+
+std::optional<Roster::Source> rememberedColumns(const QString &programDir,
+                                                const QStringList &header)
+{
+    return columnsIn(readObject(columnsPath(programDir)).value_or(QJsonObject()), header);
+}
+
+std::optional<Roster::Source> rememberedColumns(const QString &programDir,
+                                                const RosterSheet::Table &table)
+{
+    const QJsonObject all = readObject(columnsPath(programDir)).value_or(QJsonObject());
+    std::optional<Roster::Source> atFound, atAny;
+    const int rows =
+        int(std::min<qsizetype>(RosterSheet::kHeaderSearchRows, table.rows.size() - 1));
+    for (int r = 0; r < rows; ++r) {
+        std::optional<Roster::Source> source = columnsIn(all, table.cells(r));
+        if (!source)
+            continue;
+        const int number = table.rowNumbers.value(r);
+        if (source->headerRow == number || (source->headerRow == 0 && r == 0)) {
+            source->headerRow = number;
+            return source;
+        }
+        source->headerRow = number;
+        if (r == table.headerIndex)
+            atFound = source;
+        if (!atAny)
+            atAny = source;
+    }
+    return atFound ? atFound : atAny;
 }
 
 bool rememberColumns(const QString &programDir, const QStringList &header,
@@ -104,7 +138,8 @@ bool rememberColumns(const QString &programDir, const QStringList &header,
     all.insert(headerKey(header),
                QJsonObject{{QStringLiteral("text"), intArray(source.textColumns)},
                            {QStringLiteral("id"), source.idColumn},
-                           {QStringLiteral("group"), source.groupColumn}});
+                           {QStringLiteral("group"), source.groupColumn},
+                           {QStringLiteral("header_row"), source.headerRow}});
     return writeObject(columnsPath(programDir), all);
 }
 

@@ -9,6 +9,8 @@
 #include "platform/zip_archive.h"
 #include "roster/csv_sheet.h"
 #include "roster/roster.h"
+#include "roster/sheet_limits.h"
+#include "roster/xlsx_package.h"
 #include "roster/xlsx_reader.h"
 
 namespace RosterSheet {
@@ -27,6 +29,33 @@ bool isZip(const QByteArray &bytes)
 {
     return bytes.startsWith(QByteArrayLiteral("PK\x03\x04")) ||
            bytes.startsWith(QByteArrayLiteral("PK\x05\x06"));
+}
+
+// A spreadsheet in a zip that is no .xlsx: .xlsb keeps its workbook in binary parts, .ods names
+// its type in "mimetype", .numbers keeps an index of binary parts.
+bool isOtherSpreadsheet(const ZipArchive &archive, const QByteArray &workbook,
+                        const QString &suffix)
+{
+    if (workbook.toLower().endsWith(".bin") || archive.hasMember("xl/workbook.bin") ||
+        archive.hasMember("Index/Document.iwa"))
+        return true;
+    if (const auto type = archive.member("mimetype");
+        type && type->startsWith("application/vnd.oasis.opendocument"))
+        return true;
+    return workbook.isEmpty() && (suffix == u"xlsb" || suffix == u"ods" || suffix == u"numbers");
+}
+
+// An HTML table (or an Excel 2003 XML sheet) saved with a spreadsheet's name: no roster text.
+bool isWebPage(const QByteArray &bytes)
+{
+    QByteArray start = bytes.left(1024).toLower();
+    if (start.startsWith("\xEF\xBB\xBF"))
+        start.remove(0, 3);
+    start = start.trimmed();
+    return start.startsWith("<!doctype html") || start.startsWith("<html") ||
+           start.startsWith("<table") || start.startsWith("mime-version:") ||
+           (start.startsWith("<?xml") &&
+            (start.contains("<html") || start.contains("urn:schemas-microsoft-com:office")));
 }
 
 // A row's cells as one text; none when every cell is blank.
@@ -59,11 +88,20 @@ Classified classify(const QByteArray &bytes, const QString &path)
 {
     using Kind = Roster::Source::Kind;
     const QString name = QDir::toNativeSeparators(path);
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const QString saveAs = QStringLiteral("请在表格程序中另存为 .xlsx 或 .csv 后再读取");
+    static const QStringList sheetSuffixes{"xlsx", "xlsm", "xls", "xlsb", "ods", "numbers", "csv"};
+    if (bytes.isEmpty() && sheetSuffixes.contains(suffix)) // an empty .vok stays what it was
+        return {suffix == u"csv" ? Kind::Csv : Kind::Xlsx,
+                QStringLiteral("表格文件是空的（0 字节）：") + name};
     if (isZip(bytes)) {
         const ZipArchive archive(bytes);
         if (!archive.isOpen())
             return {Kind::Xlsx, QStringLiteral("表格文件已损坏，无法读取：") + name};
-        if (!archive.hasMember("xl/workbook.xml"))
+        const QByteArray workbook = XlsxPackage::workbookPart(archive);
+        if (isOtherSpreadsheet(archive, workbook, suffix))
+            return {Kind::Xlsx, saveAs + QStringLiteral("：") + name};
+        if (workbook.isEmpty())
             return {Kind::Xlsx, QStringLiteral("这不是名单文件：") + name};
         return {Kind::Xlsx, QString()};
     }
@@ -76,12 +114,15 @@ Classified classify(const QByteArray &bytes, const QString &path)
                     QStringLiteral("表格已设置密码，请在 Excel 中取消密码并另存后再读取：") + name};
         return {Kind::Xlsx, QStringLiteral("请将表格另存为 .xlsx 或 .csv 后再读取")};
     }
+    if (isWebPage(bytes))
+        return {Kind::Xlsx,
+                QStringLiteral("这是网页格式的表格，") + saveAs + QStringLiteral("：") + name};
     const TextCodec::Encoding encoding = TextCodec::detectEncoding(bytes);
     const bool utf16 =
         encoding == TextCodec::Encoding::Utf16Le || encoding == TextCodec::Encoding::Utf16Be;
     if (!utf16 && bytes.contains('\0'))
         return {Kind::Vok, QStringLiteral("这不是名单文件：") + name};
-    if (QFileInfo(path).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0)
+    if (suffix == u"csv")
         return {Kind::Csv, QString()};
     return {Kind::Vok, QString()};
 }
@@ -91,23 +132,100 @@ QStringList Table::cells(qsizetype row) const
     return rows[row].split(kCellSeparator);
 }
 
-int Table::columnCount() const
+int Table::indexOfRow(int number) const
 {
-    qsizetype columns = 0;
-    for (const QString &row : rows)
-        columns = std::max(columns, row.count(kCellSeparator) + 1);
-    return int(columns);
+    const auto at = std::lower_bound(rowNumbers.begin(), rowNumbers.end(), number);
+    return at != rowNumbers.end() && *at == number ? int(at - rowNumbers.begin()) : -1;
 }
+
+int findHeader(const Table &table)
+{
+    const qsizetype candidates = std::min<qsizetype>(kHeaderSearchRows, table.rows.size() - 1);
+    int best = 0;
+    qsizetype bestFilled = -1;
+    for (qsizetype r = 0; r < candidates; ++r) {
+        if (table.rowNumbers.value(r) > kHeaderSearchRows)
+            break;
+        qsizetype filled = 0;
+        for (const QStringView cell : QStringView(table.rows[r]).split(kCellSeparator))
+            filled += cell.trimmed().isEmpty() ? 0 : 1;
+        if (filled > bestFilled) {
+            best = int(r);
+            bestFilled = filled;
+        }
+    }
+    return best;
+}
+
+namespace {
+
+// A table filled row by row within the sheet's bound.
+struct TableBuilder
+{
+    Table table;
+    qint64 chars = 0;
+    bool tooLarge = false;
+
+    void add(qint64 number, QStringList &cells)
+    {
+        while (!cells.isEmpty() && cells.last().trimmed().isEmpty())
+            cells.removeLast();
+        std::optional<QString> row = joinedRow(cells);
+        if (!row || tooLarge)
+            return;
+        chars += row->size();
+        if (chars > SheetLimits::kMaxChars) {
+            tooLarge = true;
+            return;
+        }
+        table.width = std::max(table.width, int(cells.size()));
+        table.rows.append(std::move(*row));
+        table.rowNumbers.append(qint32(std::min<qint64>(number, INT32_MAX)));
+    }
+};
+
+bool holdsRoster(const Table &table)
+{
+    return table.rows.size() >= 2;
+}
+
+const QString kNoRoster = QStringLiteral("表格中没有名单（除标题行外没有内容）");
+
+std::optional<Table> readWorkbookSheet(const XlsxReader::Book &book, int sheet, QString *error,
+                                       const XlsxReader::Progress &progress)
+{
+    TableBuilder builder;
+    QStringList cells;
+    const bool read = book.readSheet(
+        sheet, XlsxReader::Bounds(),
+        [&](qint64 number, QList<XlsxReader::Cell> &row) {
+            cells.clear();
+            for (const XlsxReader::Cell &cell : row)
+                cells.append(book.displayText(cell));
+            builder.add(number, cells);
+            return !builder.tooLarge;
+        },
+        error, progress);
+    if (builder.tooLarge) {
+        if (error)
+            *error = SheetLimits::tooLarge();
+        return std::nullopt;
+    }
+    if (!read)
+        return std::nullopt;
+    builder.table.sheetNames = book.sheetNames();
+    builder.table.hiddenSheets = book.hiddenSheets();
+    builder.table.sheet = sheet;
+    return std::move(builder.table);
+}
+
+} // namespace
 
 std::optional<Table> readTable(const QByteArray &bytes, Roster::Source::Kind kind, int sheet,
                                QString *error,
                                const std::function<void(qint64 done, qint64 total)> &progress)
 {
-    Table table;
-    auto append = [&table](QStringList &cells) {
-        if (std::optional<QString> row = joinedRow(cells))
-            table.rows.append(std::move(*row));
-    };
+    std::optional<Table> table;
     if (kind == Roster::Source::Kind::Xlsx) {
         const XlsxReader::Book book(bytes);
         if (!book.error().isEmpty()) {
@@ -115,64 +233,134 @@ std::optional<Table> readTable(const QByteArray &bytes, Roster::Source::Kind kin
                 *error = book.error();
             return std::nullopt;
         }
-        table.sheetNames = book.sheetNames();
-        table.sheet = sheet;
-        QStringList cells;
-        const bool read = book.readSheet(
-            sheet, XlsxReader::Bounds(),
-            [&](qint64, QList<XlsxReader::Cell> &row) {
-                cells.clear();
-                for (const XlsxReader::Cell &cell : row)
-                    cells.append(book.displayText(cell));
-                append(cells);
-                return true;
-            },
-            error, progress);
-        if (!read)
+        if (sheet >= 0) {
+            table = readWorkbookSheet(book, sheet, error, progress);
+        } else {
+            // The first sheet with a roster: a cover, a chart or an empty sheet is passed over.
+            QString firstError;
+            for (int k = 0; k < book.sheetNames().size() && !table; ++k) {
+                QString why;
+                std::optional<Table> t = readWorkbookSheet(book, k, &why, progress);
+                if (t && holdsRoster(*t))
+                    table = std::move(t);
+                else if (firstError.isEmpty())
+                    firstError = why;
+            }
+            if (!table && error)
+                *error = firstError.isEmpty() ? kNoRoster : firstError;
+        }
+        if (!table)
             return std::nullopt;
-    } else if (!CsvSheet::read(bytes, append, error, progress)) {
-        return std::nullopt;
+    } else {
+        TableBuilder builder;
+        // No sheet within the bound takes more than four bytes a character.
+        const bool tooLarge = qint64(bytes.size()) > 4 * SheetLimits::kMaxChars;
+        if (!tooLarge &&
+            !CsvSheet::read(
+                bytes,
+                [&builder](qint64 number, QStringList &cells) { builder.add(number, cells); },
+                error, progress))
+            return std::nullopt;
+        if (tooLarge || builder.tooLarge) {
+            if (error)
+                *error = SheetLimits::tooLarge();
+            return std::nullopt;
+        }
+        table = std::move(builder.table);
     }
-    if (table.rows.size() < 2) {
+    if (!holdsRoster(*table)) {
         if (error)
-            *error = QStringLiteral("表格中没有名单（除标题行外没有内容）");
+            *error = kNoRoster;
         return std::nullopt;
     }
+    table->headerIndex = findHeader(*table);
     return table;
 }
+
+namespace {
+
+// Cell `column` of a row held as one text, without splitting the rest.
+QStringView cellOf(const QString &row, int column)
+{
+    qsizetype from = 0;
+    for (int c = 0; c < column; ++c) {
+        from = row.indexOf(kCellSeparator, from);
+        if (from < 0)
+            return QStringView();
+        ++from;
+    }
+    qsizetype to = row.indexOf(kCellSeparator, from);
+    if (to < 0)
+        to = row.size();
+    return QStringView(row).sliced(from, to - from);
+}
+
+// The header's index for `source`: its recorded row, or the first row with text.
+int headerIndexOf(const Table &table, const Roster::Source &source)
+{
+    return source.headerRow > 0 ? table.indexOfRow(source.headerRow) : 0;
+}
+
+} // namespace
 
 Pool poolOf(const Table &table, const Roster::Source &source)
 {
     Pool pool;
-    pool.header = table.header();
+    const int headerIndex = headerIndexOf(table, source);
+    if (headerIndex < 0) {
+        pool.error = QStringLiteral("表格第 %1 行（标题行）是空的").arg(source.headerRow);
+        return pool;
+    }
+    pool.header = table.cells(headerIndex);
     QList<int> columns = source.textColumns;
     std::sort(columns.begin(), columns.end());
-    QSet<QString> ids;
+    QSet<QStringView> ids; // views into the table's rows, which outlive the pool's making
     QStringList duplicates;
     bool moreDuplicates = false;
-    for (qsizetype r = 1; r < table.rows.size(); ++r) {
-        const QStringList cells = table.cells(r);
-        QStringList parts;
+    QStringList knownGroups; // one shared text for each group
+    const qsizetype people = table.rows.size() - headerIndex - 1;
+    if (source.idColumn >= 0)
+        ids.reserve(people);
+    pool.entries.reserve(people);
+    pool.groups.reserve(people);
+    QString entry;
+    for (qsizetype r = headerIndex + 1; r < table.rows.size(); ++r) {
+        const QString &row = table.rows[r];
+        entry.clear();
         for (int c : columns) {
-            const QString part = cells.value(c).trimmed();
-            if (!part.isEmpty())
-                parts.append(part);
+            const QStringView part = cellOf(row, c).trimmed();
+            if (part.isEmpty())
+                continue;
+            if (!entry.isEmpty())
+                entry += u' ';
+            entry += part;
         }
-        if (parts.isEmpty())
+        if (entry.isEmpty())
             continue; // nobody to draw on this row
         if (source.idColumn >= 0) {
-            const QString id = cells.value(source.idColumn).trimmed();
+            const QStringView id = cellOf(row, source.idColumn).trimmed();
             if (!id.isEmpty() && ids.contains(id) && !duplicates.contains(id)) {
                 if (duplicates.size() < kDuplicatesShown)
-                    duplicates.append(id);
+                    duplicates.append(id.toString());
                 else
                     moreDuplicates = true;
             }
             ids.insert(id);
         }
-        pool.entries.append(parts.join(u' '));
-        pool.groups.append(source.groupColumn >= 0 ? cells.value(source.groupColumn).trimmed()
-                                                   : QString());
+        pool.entries.append(entry);
+        if (source.groupColumn < 0) {
+            pool.groups.append(QString());
+            continue;
+        }
+        const QStringView group = cellOf(row, source.groupColumn).trimmed();
+        const qsizetype known = knownGroups.indexOf(group);
+        if (known >= 0) {
+            pool.groups.append(knownGroups[known]);
+        } else {
+            pool.groups.append(group.toString());
+            if (knownGroups.size() < kMaxGroups)
+                knownGroups.append(pool.groups.last());
+        }
     }
     if (!duplicates.isEmpty()) {
         pool.entries.clear();
@@ -181,6 +369,20 @@ Pool poolOf(const Table &table, const Roster::Source &source)
                      (moreDuplicates ? QStringLiteral(" 等") : QString());
     }
     return pool;
+}
+
+std::optional<QStringList> groupsOf(const Table &table, int column, int most)
+{
+    QStringList groups;
+    for (qsizetype r = table.headerIndex + 1; r < table.rows.size(); ++r) {
+        const QStringView group = cellOf(table.rows[r], column).trimmed();
+        if (groups.contains(group))
+            continue;
+        if (groups.size() >= most)
+            return std::nullopt;
+        groups.append(group.toString());
+    }
+    return groups;
 }
 
 Pool poolOf(const QByteArray &bytes, const Roster::Source &source)
@@ -261,6 +463,15 @@ Roster::Source firstChoice(const QStringList &header)
         source.textColumns.append(0);
     std::sort(source.textColumns.begin(), source.textColumns.end());
     source.groupColumn = indexOfAny(header, {u"类别", u"组别", u"类型"});
+    return source;
+}
+
+Roster::Source firstChoice(const Table &table)
+{
+    Roster::Source source = firstChoice(table.header());
+    source.sheet = table.sheet;
+    source.sheetName = table.sheetNames.value(table.sheet);
+    source.headerRow = table.headerRow();
     return source;
 }
 

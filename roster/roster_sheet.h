@@ -25,17 +25,32 @@ Classified classify(const QByteArray &bytes, const QString &path);
 // rows cost a million strings and no more.
 struct Table
 {
-    QStringList sheetNames; // a workbook's sheets, in order
+    QStringList sheetNames;   // a workbook's sheets, in order
+    QList<bool> hiddenSheets; // whether each is hidden in the workbook
     int sheet = 0;
-    QStringList rows; // the header first; rows without any text are left out
+    QStringList rows;         // the rows with text, in sheet order
+    QList<qint32> rowNumbers; // each one's row number in the sheet, 1-based
+    int headerIndex = 0;      // the header's index into `rows`: the rows above it are no people
+    int width = 0;            // the most cells of any row
 
     QStringList cells(qsizetype row) const;
-    QStringList header() const { return rows.isEmpty() ? QStringList() : cells(0); }
-    int columnCount() const;
+    QStringList header() const { return rows.isEmpty() ? QStringList() : cells(headerIndex); }
+    // The header's row number in the sheet.
+    int headerRow() const { return rowNumbers.value(headerIndex); }
+    int columnCount() const { return width; }
+    // The index into `rows` of sheet row `number`; -1 when that row holds no text.
+    int indexOfRow(int number) const;
 };
 
-// The rows of a sheet (of a workbook: sheet `sheet`). Nullopt with `error` set when the file
-// cannot be read as a sheet or holds no rows.
+// How many rows from the top may hold the header.
+inline constexpr int kHeaderSearchRows = 20;
+// The header of `table`: of its first rows with text, the first that fills most cells, with at
+// least one row below it (a title merged across the top fills one).
+int findHeader(const Table &table);
+
+// The rows of a sheet (of a workbook: sheet `sheet`, or with -1 the first that holds a header and
+// one person), its header found. Nullopt with `error` set when the file cannot be read as a
+// sheet or holds no one below a header.
 // `progress`, when given, hears how far a long read has come.
 std::optional<Table> readTable(const QByteArray &bytes, Roster::Source::Kind kind, int sheet,
                                QString *error,
@@ -49,8 +64,9 @@ struct Pool
     QString error;       // set when the sheet cannot make a pool (duplicate IDs)
 };
 
-// One entry a row below the header, its text the chosen columns' trimmed cells joined by a
-// space; a row whose text is empty is skipped. Duplicate IDs refuse the whole sheet.
+// One entry a row below the header (the source's header row), its text the chosen columns'
+// trimmed cells joined by a space; a row whose text is empty is skipped. Duplicate IDs refuse
+// the whole sheet.
 Pool poolOf(const Table &table, const Roster::Source &source);
 // The pool of a roster file's bytes as `source` makes it; a .vok as the program always has.
 Pool poolOf(const QByteArray &bytes, const Roster::Source &source);
@@ -67,5 +83,12 @@ std::vector<qint32> eligiblePositions(const std::vector<qint32> &origins,
 
 // The columns a header suggests: 工号 and 姓名 for the text, 工号 as the ID, 类别 as the group.
 Roster::Source firstChoice(const QStringList &header);
+// The same for a table's header, with its header row and sheet.
+Roster::Source firstChoice(const Table &table);
+
+// The distinct groups of `column` below the header, in sheet order; nullopt when there are more
+// than `most`, which no group column holds.
+inline constexpr int kMaxGroups = 50;
+std::optional<QStringList> groupsOf(const Table &table, int column, int most = kMaxGroups);
 
 } // namespace RosterSheet

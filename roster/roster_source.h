@@ -15,6 +15,8 @@ struct Source
     Kind kind = Kind::Vok;
     int sheet = 0;          // of a workbook, 0-based
     QString sheetName;      // its name, for the reader of the record
+    int headerRow = 0;      // the header's row number in the sheet (1-based); 0: its first row
+                            // with text. The rows above the header are no people.
     QList<int> textColumns; // joined by one space, in sheet order: a person's text
     int idColumn = -1;      // whose duplicates are refused; -1 none
     int groupColumn = -1;   // the group that decides who may win which level; -1 none

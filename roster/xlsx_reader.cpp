@@ -1,11 +1,12 @@
 #include "roster/xlsx_reader.h"
 
-#include <QDate>
-#include <QRegularExpression>
+#include <QDateTime>
 #include <QXmlStreamReader>
-#include <cmath>
 
 #include "platform/zip_archive.h"
+#include "roster/number_format.h"
+#include "roster/sheet_limits.h"
+#include "roster/xlsx_package.h"
 
 namespace XlsxReader {
 
@@ -13,17 +14,18 @@ namespace {
 
 const QString kUnreadable = QStringLiteral("表格内容无法读取");
 
-// "_x0001_" and the like: the control characters a workbook cannot hold as they are.
-QString unescapeControls(const QString &text)
+// "_x0001_" and the like: a character a workbook cannot hold as it is, "_x005F_" an underscore.
+QString unescape(const QString &text)
 {
     if (!text.contains(QStringLiteral("_x")))
         return text;
     QString out;
+    out.reserve(text.size());
     for (qsizetype k = 0; k < text.size(); ++k) {
         if (text[k] == u'_' && k + 6 < text.size() && text[k + 1] == u'x' && text[k + 6] == u'_') {
             bool ok = false;
             const uint code = text.mid(k + 2, 4).toUInt(&ok, 16);
-            if (ok && code < 0x20) {
+            if (ok) {
                 out += QChar(char16_t(code));
                 k += 6;
                 continue;
@@ -34,68 +36,17 @@ QString unescapeControls(const QString &text)
     return out;
 }
 
-// The text of an <si> the reader stands on: its <t> elements, runs included, phonetic hints
-// left out.
-QString readStringItem(QXmlStreamReader &xml)
-{
-    QString text;
-    int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            if (xml.name() == u"t") {
-                text += xml.readElementText(); // consumes its end
-                continue;
-            }
-            if (xml.name() == u"rPh") {
-                xml.skipCurrentElement();
-                continue;
-            }
-            ++depth;
-        } else if (xml.isEndElement()) {
-            --depth;
-        }
-    }
-    return unescapeControls(text);
-}
-
 // "D12" → column 3 (0-based); -1 when it is no cell reference.
 int columnOf(QStringView ref)
 {
     int column = 0;
     qsizetype k = 0;
-    for (; k < ref.size() && ref[k] >= u'A' && ref[k] <= u'Z'; ++k) {
-        column = column * 26 + (ref[k].unicode() - u'A' + 1);
+    for (; k < ref.size() && ref[k].toUpper() >= u'A' && ref[k].toUpper() <= u'Z'; ++k) {
+        column = column * 26 + (ref[k].toUpper().unicode() - u'A' + 1);
         if (column > 16384)
             return -1;
     }
     return k == 0 ? -1 : column - 1;
-}
-
-QString builtinFormat(int id)
-{
-    switch (id) {
-    case 1:
-        return QStringLiteral("0");
-    case 2:
-        return QStringLiteral("0.00");
-    case 3:
-        return QStringLiteral("#,##0");
-    case 4:
-        return QStringLiteral("#,##0.00");
-    case 9:
-        return QStringLiteral("0%");
-    case 10:
-        return QStringLiteral("0.00%");
-    case 14:
-        return QStringLiteral("yyyy/m/d");
-    case 22:
-        return QStringLiteral("yyyy/m/d h:mm");
-    case 49:
-        return QStringLiteral("@");
-    default:
-        return QString();
-    }
 }
 
 // Each cell format's number format code, by the order of <cellXfs>.
@@ -105,8 +56,7 @@ QStringList readFormatCodes(const QByteArray &styles)
     QStringList codes;
     QXmlStreamReader xml(styles);
     bool inCellFormats = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
+    while (XlsxPackage::next(xml) != QXmlStreamReader::Invalid && !xml.atEnd()) {
         if (xml.isStartElement() && xml.name() == u"numFmt") {
             custom.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
                           xml.attributes().value(QLatin1String("formatCode")).toString());
@@ -116,88 +66,23 @@ QStringList readFormatCodes(const QByteArray &styles)
             inCellFormats = false;
         } else if (inCellFormats && xml.isStartElement() && xml.name() == u"xf") {
             const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
-            codes.append(custom.contains(id) ? custom.value(id) : builtinFormat(id));
+            codes.append(custom.contains(id) ? custom.value(id) : NumberFormat::builtin(id));
             xml.skipCurrentElement();
         }
     }
     return codes;
 }
 
-// A member path as a relationship names it, relative to xl/ or absolute.
-QByteArray memberPath(const QString &target)
+bool isTrue(QStringView value)
 {
-    if (target.startsWith(u'/'))
-        return target.mid(1).toUtf8();
-    return (QStringLiteral("xl/") + target).toUtf8();
-}
-
-QString generalNumber(const QString &value, double number)
-{
-    static const QRegularExpression digits(QStringLiteral("^-?[0-9]+$"));
-    if (digits.match(value).hasMatch())
-        return value; // as stored: all its digits
-    if (number == std::floor(number) && std::abs(number) < 1e15)
-        return QString::number(qint64(number));
-    return QString::number(number, 'g', 15);
-}
-
-QString dateText(double serial, bool withTime)
-{
-    const qint64 days = qint64(std::floor(serial));
-    const QDate date = QDate(1899, 12, 30).addDays(days);
-    QString text = QStringLiteral("%1/%2/%3").arg(date.year()).arg(date.month()).arg(date.day());
-    if (withTime) {
-        const qint64 minutes = qint64(std::llround((serial - double(days)) * 24 * 60));
-        text += QStringLiteral(" %1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QChar(u'0'));
-    }
-    return text;
+    return value == u"1" || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
 
-QString formatNumber(const QString &value, const QString &code)
+QString formatNumber(const QString &value, const QString &code, bool date1904)
 {
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return value;
-    if (code.isEmpty())
-        return generalNumber(value, number); // most cells: General, nothing to parse
-    // Quoted texts, [colours] and escaped characters carry no digits.
-    static const QRegularExpression decoration(QStringLiteral("\"[^\"]*\"|\\[[^\\]]*\\]|\\\\."));
-    static const QRegularExpression dateLetters(QStringLiteral("[yYdD]"));
-    QString section = code.section(u';', 0, 0);
-    section.remove(decoration);
-    if (section.isEmpty() || section.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0 ||
-        section == u"@")
-        return generalNumber(value, number);
-    if (section.contains(dateLetters) && std::abs(number) < 3e6)
-        return dateText(number, section.contains(u'h') || section.contains(u'H'));
-    static const QRegularExpression plain(QStringLiteral("^([0#,]*)(?:\\.([0#]+))?(%?)$"));
-    const QRegularExpressionMatch m = plain.match(section);
-    if (!m.hasMatch() || std::abs(number) >= 1e15)
-        return generalNumber(value, number);
-    const QString whole = m.captured(1);
-    const int decimals = int(m.captured(2).size());
-    const bool percent = !m.captured(3).isEmpty();
-    const double shown = percent ? number * 100 : number;
-    QString text = QString::number(std::abs(shown), 'f', decimals);
-    QString integer = text.section(u'.', 0, 0);
-    const QString fraction = decimals > 0 ? text.section(u'.', 1) : QString();
-    const int minimumDigits = int(whole.count(u'0'));
-    if (integer == u"0" && minimumDigits == 0)
-        integer.clear();
-    while (integer.size() < minimumDigits)
-        integer.prepend(u'0');
-    if (whole.contains(u',')) {
-        for (qsizetype at = integer.size() - 3; at > 0; at -= 3)
-            integer.insert(at, u',');
-    }
-    text = integer + (decimals > 0 ? QStringLiteral(".") + fraction : QString()) +
-           (percent ? QStringLiteral("%") : QString());
-    static const QRegularExpression nonZeroDigit(QStringLiteral("[1-9]"));
-    const bool negative = shown < 0 && text.contains(nonZeroDigit);
-    return negative ? QStringLiteral("-") + text : text;
+    return NumberFormat::render(value, code, date1904);
 }
 
 Book::Book(const QByteArray &xlsx) : m_zip(std::make_unique<ZipArchive>(xlsx))
@@ -206,65 +91,138 @@ Book::Book(const QByteArray &xlsx) : m_zip(std::make_unique<ZipArchive>(xlsx))
         m_error = QStringLiteral("不是有效的表格文件");
         return;
     }
-    QHash<QString, QString> targets;
-    if (const auto rels = m_zip->member("xl/_rels/workbook.xml.rels")) {
-        QXmlStreamReader xml(*rels);
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == u"Relationship")
-                targets.insert(xml.attributes().value(QLatin1String("Id")).toString(),
-                               xml.attributes().value(QLatin1String("Target")).toString());
-        }
-    }
-    if (const auto book = m_zip->member("xl/workbook.xml")) {
+    const QByteArray workbook = XlsxPackage::workbookPart(*m_zip);
+    const QHash<QString, XlsxPackage::Relationship> rels =
+        XlsxPackage::relationshipsOf(*m_zip, workbook);
+    if (const auto book = m_zip->member(workbook.constData())) {
         QXmlStreamReader xml(*book);
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (!xml.isStartElement() || xml.name() != u"sheet")
+        while (XlsxPackage::next(xml) != QXmlStreamReader::Invalid && !xml.atEnd()) {
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == u"workbookPr") {
+                m_date1904 = isTrue(xml.attributes().value(QLatin1String("date1904")));
+                continue;
+            }
+            if (xml.name() != u"sheet")
                 continue;
             QString id;
             for (const QXmlStreamAttribute &a : xml.attributes()) {
                 if (a.name() == u"id") // r:id, whatever the prefix
                     id = a.value().toString();
             }
-            const QString target = targets.value(id);
+            const QByteArray target = rels.value(id).target;
             m_names.append(xml.attributes().value(QLatin1String("name")).toString());
+            m_hidden.append(!xml.attributes().value(QLatin1String("state")).isEmpty() &&
+                            xml.attributes().value(QLatin1String("state")) != u"visible");
             m_paths.append(target.isEmpty() ? QByteArray("xl/worksheets/sheet") +
                                                   QByteArray::number(m_paths.size() + 1) + ".xml"
-                                            : memberPath(target));
+                                            : target);
+        }
+        if (XlsxPackage::refusedDtd(xml)) {
+            m_error = XlsxPackage::dtdRefusal();
+            return;
         }
     }
     if (m_paths.isEmpty() && m_zip->hasMember("xl/worksheets/sheet1.xml")) {
         m_names.append(QString());
+        m_hidden.append(false);
         m_paths.append("xl/worksheets/sheet1.xml");
     }
     if (m_paths.isEmpty()) {
         m_error = QStringLiteral("表格中没有工作表");
         return;
     }
-    if (const auto shared = m_zip->member("xl/sharedStrings.xml")) {
-        QXmlStreamReader xml(*shared);
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == u"si")
-                m_shared.append(readStringItem(xml));
-        }
-        if (xml.hasError()) {
-            m_error = QStringLiteral("表格的文字部分无法读取");
-            return;
-        }
+    QByteArray shared = "xl/sharedStrings.xml";
+    QByteArray styles = "xl/styles.xml";
+    for (const XlsxPackage::Relationship &r : rels) {
+        if (r.type == u"sharedStrings")
+            shared = r.target;
+        else if (r.type == u"styles")
+            styles = r.target;
     }
-    if (const auto styles = m_zip->member("xl/styles.xml"))
-        m_formatCodes = readFormatCodes(*styles);
+    readSharedStrings(shared);
+    if (!m_error.isEmpty())
+        return;
+    if (const auto part = m_zip->member(styles.constData()))
+        m_formatCodes = readFormatCodes(*part);
 }
 
 Book::~Book() = default;
 
+void Book::readSharedStrings(const QByteArray &part)
+{
+    const std::optional<quint64> size = m_zip->memberSize(part.constData());
+    if (!size)
+        return;
+    if (*size > std::min(SheetLimits::kMaxPartBytes, m_zip->memberLimit())) {
+        m_error = SheetLimits::tooLarge();
+        return;
+    }
+    // Streamed, and bounded as it grows: one text item may be all of a hostile part.
+    QXmlStreamReader xml;
+    QString text;
+    qint64 chars = 0;
+    int depth = 0; // inside an <si>: its depth; 0 outside
+    bool inText = false;
+    bool inPhonetic = false;
+    bool tooLarge = false;
+    auto consume = [&]() -> bool {
+        for (;;) {
+            const QXmlStreamReader::TokenType token = XlsxPackage::next(xml);
+            if (token == QXmlStreamReader::Invalid)
+                return !xml.hasError() ||
+                       xml.error() == QXmlStreamReader::PrematureEndOfDocumentError;
+            if (token == QXmlStreamReader::EndDocument)
+                return true;
+            if (token == QXmlStreamReader::Characters && inText && !inPhonetic) {
+                chars += xml.text().size();
+                if (chars > SheetLimits::kMaxChars) {
+                    tooLarge = true;
+                    return false;
+                }
+                text += xml.text();
+            } else if (token == QXmlStreamReader::StartElement) {
+                if (depth == 0 && xml.name() == u"si") {
+                    depth = 1;
+                    text.clear();
+                    continue;
+                }
+                if (depth > 0) {
+                    ++depth;
+                    inText = inText || xml.name() == u"t";
+                    inPhonetic = inPhonetic || xml.name() == u"rPh";
+                }
+            } else if (token == QXmlStreamReader::EndElement && depth > 0) {
+                --depth;
+                if (xml.name() == u"t")
+                    inText = false;
+                else if (xml.name() == u"rPh")
+                    inPhonetic = false;
+                if (depth == 0)
+                    m_shared.append(unescape(text));
+            }
+        }
+    };
+    const bool whole = m_zip->readMember(part.constData(), [&](QByteArrayView piece) {
+        xml.addData(QByteArray(piece.data(), piece.size()));
+        return consume();
+    });
+    if (tooLarge)
+        m_error = SheetLimits::tooLarge();
+    else if (XlsxPackage::refusedDtd(xml))
+        m_error = XlsxPackage::dtdRefusal();
+    else if (!whole ||
+             (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError))
+        m_error = QStringLiteral("表格的文字部分无法读取");
+}
+
 QString Book::displayText(const Cell &cell) const
 {
+    if (cell.isDate)
+        return NumberFormat::renderDate(cell.value, m_formatCodes.value(cell.style), m_date1904);
     if (!cell.isNumber)
         return cell.value;
-    return formatNumber(cell.value, m_formatCodes.value(cell.style));
+    return NumberFormat::render(cell.value, m_formatCodes.value(cell.style), m_date1904);
 }
 
 bool Book::readSheet(int index, const Bounds &bounds,
@@ -281,6 +239,19 @@ bool Book::readSheet(int index, const Bounds &bounds,
             *error = m_error.isEmpty() ? QStringLiteral("表格中没有工作表") : m_error;
         return false;
     }
+    const QByteArray &part = m_paths[index];
+    const std::optional<quint64> size = m_zip->memberSize(part.constData());
+    if (!size) { // a sheet the workbook names but the package lacks holds nothing
+        if (error)
+            *error = QStringLiteral("表格中没有工作表");
+        return false;
+    }
+    if (*size > std::min(SheetLimits::kMaxPartBytes, m_zip->memberLimit())) {
+        if (error)
+            *error = SheetLimits::tooLarge();
+        return false;
+    }
+    const qint64 maxChars = bounds.chars < 0 ? SheetLimits::kMaxChars : bounds.chars;
 
     // The sheet's XML arrives in pieces; the reader keeps its place between them.
     QXmlStreamReader xml;
@@ -289,27 +260,60 @@ bool Book::readSheet(int index, const Bounds &bounds,
     bool inPhonetic = false;
     bool stopped = false;
     qint64 rowNumber = 0;
+    qint64 chars = 0; // the text of the cells so far, shared texts counted where they show
     bool inRow = false;
     QList<Cell> cells;
     Cell cell;
+    QString inlineText;
+    bool hasInline = false;
     int column = -1;
-    QString type;
+    enum class Type { Number, Shared, Inline, String, Boolean, Date, Other };
+    Type type = Type::Number;
+    auto typeOf = [](QStringView t) {
+        if (t.isEmpty() || t == u"n")
+            return Type::Number;
+        if (t == u"s")
+            return Type::Shared;
+        if (t == u"inlineStr")
+            return Type::Inline;
+        if (t == u"str")
+            return Type::String;
+        if (t == u"b")
+            return Type::Boolean;
+        return t == u"d" ? Type::Date : Type::Other;
+    };
 
+    auto grow = [&](qint64 more) {
+        chars += more;
+        return chars <= maxChars || fail(SheetLimits::tooLarge());
+    };
     auto finishCell = [&]() -> bool {
-        if (type == u"s") {
+        if (type == Type::Shared) {
             bool ok = false;
-            const qsizetype k = cell.value.toLongLong(&ok);
-            if (!ok || k < 0 || k >= m_shared.size())
+            const QString index = cell.value.trimmed();
+            const qsizetype k = index.toLongLong(&ok);
+            if (index.isEmpty()) {
+                cell.value.clear(); // an empty reference: an empty cell
+            } else if (!ok || k < 0 || k >= m_shared.size()) {
                 return fail(QStringLiteral("表格引用了不存在的文字"));
-            cell.value = m_shared[k];
+            } else {
+                cell.value = m_shared[k];
+                if (!grow(cell.value.size()))
+                    return false;
+            }
             cell.isText = true;
-        } else if (type == u"inlineStr" || type == u"str") {
-            cell.value = unescapeControls(cell.value);
+        } else if (type == Type::Inline) {
+            cell.value = unescape(hasInline ? inlineText : cell.value);
             cell.isText = true;
-        } else if (type == u"b") {
+        } else if (type == Type::String) {
+            cell.value = unescape(cell.value);
+            cell.isText = true;
+        } else if (type == Type::Boolean) {
             cell.value =
                 cell.value.trimmed() == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        } else if (type.isEmpty() || type == u"n") {
+        } else if (type == Type::Date) {
+            cell.isDate = !cell.value.trimmed().isEmpty();
+        } else if (type == Type::Number) {
             cell.isNumber = !cell.value.isEmpty();
         }
         if (column < cells.size())
@@ -322,12 +326,19 @@ bool Book::readSheet(int index, const Bounds &bounds,
 
     auto consume = [&]() -> bool {
         while (!xml.atEnd()) {
-            const QXmlStreamReader::TokenType token = xml.readNext();
+            const QXmlStreamReader::TokenType token = XlsxPackage::next(xml);
             if (token == QXmlStreamReader::Invalid)
                 break;
             if (token == QXmlStreamReader::Characters) {
-                if (capture == Capture::Value || (capture == Capture::InlineText && !inPhonetic))
+                if (capture == Capture::Value) {
+                    if (!grow(xml.text().size()))
+                        return false;
                     cell.value += xml.text();
+                } else if (capture == Capture::InlineText && !inPhonetic) {
+                    if (!grow(xml.text().size()))
+                        return false;
+                    inlineText += xml.text();
+                }
                 continue;
             }
             if (token == QXmlStreamReader::StartElement) {
@@ -346,20 +357,25 @@ bool Book::readSheet(int index, const Bounds &bounds,
                 } else if (name == u"c") {
                     if (!inRow)
                         return fail(QStringLiteral("表格的单元格不在行内"));
-                    const QStringView ref = xml.attributes().value(QLatin1String("r"));
+                    const QXmlStreamAttributes attributes = xml.attributes();
+                    const QStringView ref = attributes.value(QLatin1String("r"));
                     column = ref.isEmpty() ? int(cells.size()) : columnOf(ref);
                     if (column < 0)
                         return fail(QStringLiteral("表格的单元格位置不正确"));
                     if (column >= bounds.columns)
                         return fail(
                             QStringLiteral("表格第 %1 行有记录之外的单元格").arg(rowNumber));
-                    type = xml.attributes().value(QLatin1String("t")).toString();
+                    type = typeOf(attributes.value(QLatin1String("t")));
                     cell = Cell();
-                    cell.style = xml.attributes().value(QLatin1String("s")).toInt();
+                    inlineText.clear();
+                    hasInline = false;
+                    cell.style = attributes.value(QLatin1String("s")).toInt();
                 } else if (name == u"v") {
                     capture = Capture::Value;
                 } else if (name == u"f") {
                     cell.isFormula = true;
+                } else if (name == u"is") {
+                    hasInline = true;
                 } else if (name == u"t") {
                     capture = Capture::InlineText;
                 } else if (name == u"rPh") {
@@ -383,14 +399,16 @@ bool Book::readSheet(int index, const Bounds &bounds,
                 }
             }
         }
+        if (XlsxPackage::refusedDtd(xml))
+            return fail(XlsxPackage::dtdRefusal());
         if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
             return fail(kUnreadable);
         return true;
     };
 
-    const qint64 total = qint64(m_zip->memberSize(m_paths[index].constData()).value_or(0));
+    const qint64 total = qint64(*size);
     qint64 done = 0;
-    const bool whole = m_zip->readMember(m_paths[index].constData(), [&](QByteArrayView piece) {
+    const bool whole = m_zip->readMember(part.constData(), [&](QByteArrayView piece) {
         xml.addData(QByteArray(piece.data(), piece.size()));
         done += piece.size();
         if (progress)

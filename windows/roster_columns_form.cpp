@@ -25,6 +25,15 @@ QString columnName(const QStringList &header, int column)
     return name.isEmpty() ? QStringLiteral("第 %1 列").arg(column + 1) : name;
 }
 
+// Excel's name of a column: A … Z, AA …
+QString columnLetters(int column)
+{
+    QString name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        name.prepend(QChar(u'A' + (c - 1) % 26));
+    return name;
+}
+
 void fillColumnChoice(QComboBox *box, const QStringList &header, int chosen)
 {
     box->clear();
@@ -51,7 +60,9 @@ RosterColumnsForm::RosterColumnsForm(RosterSheet::Table table, Roster::Source::K
     auto *sheetRow = new QHBoxLayout;
     m_sheet = new QComboBox(this);
     m_sheet->setObjectName(QStringLiteral("工作表"));
-    m_sheet->addItems(m_table.sheetNames);
+    for (qsizetype k = 0; k < m_table.sheetNames.size(); ++k)
+        m_sheet->addItem(m_table.sheetNames[k] +
+                         (m_table.hiddenSheets.value(k) ? QStringLiteral("（隐藏）") : QString()));
     m_sheet->setCurrentIndex(m_table.sheet);
     auto *sheetLabel = new QLabel(QStringLiteral("工作表："), this);
     sheetRow->addWidget(sheetLabel);
@@ -60,6 +71,13 @@ RosterColumnsForm::RosterColumnsForm(RosterSheet::Table table, Roster::Source::K
     const bool severalSheets = m_table.sheetNames.size() > 1;
     sheetLabel->setVisible(severalSheets);
     m_sheet->setVisible(severalSheets);
+
+    auto *headerRow = new QHBoxLayout;
+    m_headerRow = new QComboBox(this);
+    m_headerRow->setObjectName(QStringLiteral("标题行"));
+    headerRow->addWidget(new QLabel(QStringLiteral("标题行："), this));
+    headerRow->addWidget(m_headerRow, 1);
+    layout->addLayout(headerRow);
 
     layout->addWidget(new QLabel(QStringLiteral("表格的标题行和前 10 行："), this));
     m_preview = new QTableWidget(this);
@@ -118,6 +136,7 @@ RosterColumnsForm::RosterColumnsForm(RosterSheet::Table table, Roster::Source::K
     connect(m_ok, &QPushButton::clicked, this, &RosterColumnsForm::ok_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_sheet, &QComboBox::activated, this, &RosterColumnsForm::sheetChosen);
+    connect(m_headerRow, &QComboBox::activated, this, &RosterColumnsForm::headerChosen);
     connect(m_groupColumn, &QComboBox::currentIndexChanged, this,
             &RosterColumnsForm::groupColumnChosen);
     connect(m_idColumn, &QComboBox::currentIndexChanged, this, &RosterColumnsForm::updateExample);
@@ -130,27 +149,69 @@ RosterColumnsForm::RosterColumnsForm(RosterSheet::Table table, Roster::Source::K
 
 void RosterColumnsForm::showTable()
 {
-    const QStringList header = m_table.header();
-    const int columns = std::max<int>(int(header.size()), m_table.columnCount());
-    m_preview->clear();
-    m_preview->setColumnCount(columns);
-    const int rows = int(std::min<qsizetype>(kPreviewRows, m_table.rows.size() - 1));
-    m_preview->setRowCount(rows);
-    for (int c = 0; c < columns; ++c)
-        m_preview->setHorizontalHeaderItem(c, new QTableWidgetItem(columnName(header, c)));
-    for (int r = 0; r < rows; ++r) {
-        const QStringList cells = m_table.cells(r + 1);
-        for (int c = 0; c < columns; ++c)
-            m_preview->setItem(r, c, new QTableWidgetItem(cells.value(c)));
-    }
-    m_preview->resizeColumnsToContents();
-
-    const Roster::Source start = RosterChoices::rememberedColumns(m_programDir, header)
-                                     .value_or(RosterSheet::firstChoice(header));
+    // A choice kept for a header among the first rows brings its header row with it.
+    std::optional<Roster::Source> start = RosterChoices::rememberedColumns(m_programDir, m_table);
     if (!m_toldColumnsUnreadable && RosterChoices::columnsUnreadable(m_programDir)) {
         m_toldColumnsUnreadable = true;
         showMessage(QStringLiteral("名单列设置无法读取，请重新选择"));
     }
+    if (start && m_table.indexOfRow(start->headerRow) >= 0)
+        m_table.headerIndex = m_table.indexOfRow(start->headerRow);
+    fillHeaderChoice();
+    showColumns(start.value_or(RosterSheet::firstChoice(m_table)));
+}
+
+void RosterColumnsForm::fillHeaderChoice()
+{
+    const QSignalBlocker block(m_headerRow);
+    m_headerRow->clear();
+    const int rows =
+        int(std::min<qsizetype>(RosterSheet::kHeaderSearchRows, m_table.rows.size() - 1));
+    for (int r = 0; r < rows; ++r) {
+        QStringList cells = m_table.cells(r);
+        cells.removeAll(QString());
+        const QString text = cells.join(u' ');
+        m_headerRow->addItem(QStringLiteral("第 %1 行：").arg(m_table.rowNumbers.value(r)) +
+                                 (text.size() > 60 ? text.left(60) + QStringLiteral("…") : text),
+                             r);
+    }
+    m_headerRow->setCurrentIndex(m_table.headerIndex);
+}
+
+void RosterColumnsForm::showColumns(const Roster::Source &start)
+{
+    const QStringList header = m_table.header();
+    const int columns = std::max<int>(int(header.size()), m_table.columnCount());
+    m_preview->clear();
+    m_preview->setColumnCount(columns);
+    // The rows above the header greyed, the header marked, then the first people.
+    const int first = std::max(0, m_table.headerIndex - RosterSheet::kHeaderSearchRows);
+    const int last =
+        int(std::min<qsizetype>(m_table.headerIndex + kPreviewRows, m_table.rows.size() - 1));
+    m_preview->setRowCount(last - first + 1);
+    for (int c = 0; c < columns; ++c)
+        m_preview->setHorizontalHeaderItem(c, new QTableWidgetItem(columnLetters(c)));
+    const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
+    for (int r = first; r <= last; ++r) {
+        const QStringList cells = m_table.cells(r);
+        const bool isHeader = r == m_table.headerIndex;
+        auto *label = new QTableWidgetItem(isHeader ? QStringLiteral("标题行")
+                                                    : QString::number(m_table.rowNumbers.value(r)));
+        m_preview->setVerticalHeaderItem(r - first, label);
+        for (int c = 0; c < columns; ++c) {
+            auto *item = new QTableWidgetItem(cells.value(c));
+            if (r < m_table.headerIndex)
+                item->setForeground(grey);
+            if (isHeader) {
+                QFont bold = item->font();
+                bold.setBold(true);
+                item->setFont(bold);
+            }
+            m_preview->setItem(r - first, c, item);
+        }
+    }
+    m_preview->resizeColumnsToContents();
+
     const QSignalBlocker blockText(m_textColumns);
     const QSignalBlocker blockId(m_idColumn);
     const QSignalBlocker blockGroup(m_groupColumn);
@@ -165,6 +226,16 @@ void RosterColumnsForm::showTable()
     groupColumnChosen();
 }
 
+void RosterColumnsForm::headerChosen(int index)
+{
+    const int row = m_headerRow->itemData(index).toInt();
+    if (row == m_table.headerIndex)
+        return;
+    m_table.headerIndex = row;
+    showColumns(RosterChoices::rememberedColumns(m_programDir, m_table.header())
+                    .value_or(RosterSheet::firstChoice(m_table)));
+}
+
 void RosterColumnsForm::sheetChosen(int sheet)
 {
     if (sheet == m_table.sheet)
@@ -172,7 +243,8 @@ void RosterColumnsForm::sheetChosen(int sheet)
     QString error;
     std::optional<RosterSheet::Table> table = m_reader(sheet, &error);
     if (!table) {
-        showMessage(QStringLiteral("无法读取工作表 “%1”：").arg(m_sheet->itemText(sheet)) + error);
+        showMessage(QStringLiteral("无法读取工作表 “%1”：").arg(m_table.sheetNames.value(sheet)) +
+                    error);
         m_sheet->setCurrentIndex(m_table.sheet);
         return;
     }
@@ -183,23 +255,25 @@ void RosterColumnsForm::sheetChosen(int sheet)
 QStringList RosterColumnsForm::groups() const
 {
     const int column = m_groupColumn->currentData().toInt();
-    QStringList groups;
     if (column < 0)
-        return groups;
-    QSet<QString> seen;
-    for (qsizetype r = 1; r < m_table.rows.size(); ++r) {
-        const QString group = m_table.cells(r).value(column).trimmed();
-        if (!seen.contains(group)) {
-            seen.insert(group);
-            groups.append(group);
-        }
-    }
-    return groups;
+        return QStringList();
+    return RosterSheet::groupsOf(m_table, column).value_or(QStringList());
 }
 
 void RosterColumnsForm::groupColumnChosen()
 {
-    const QStringList found = groups();
+    const int column = m_groupColumn->currentData().toInt();
+    std::optional<QStringList> found =
+        column < 0 ? QStringList() : RosterSheet::groupsOf(m_table, column);
+    if (!found) {
+        // A column of names or IDs is no group: a table of its values would hold everyone.
+        showMessage(QStringLiteral("“%1” 中有超过 %2 种不同的内容，不能作为类别列。")
+                        .arg(columnName(m_table.header(), column))
+                        .arg(RosterSheet::kMaxGroups));
+        const QSignalBlocker block(m_groupColumn);
+        m_groupColumn->setCurrentIndex(0);
+        found = QStringList();
+    }
     const RosterChoices::Rules kept = RosterChoices::loadRules(m_programDir);
     if (kept.unreadable && !m_toldRulesUnreadable) {
         m_toldRulesUnreadable = true;
@@ -207,20 +281,21 @@ void RosterColumnsForm::groupColumnChosen()
     }
     // Unknown rules tick nothing: the operator ticks who may win, never everyone by default.
     const Roster::PrizeRules &stored = kept.rules;
-    m_eligibility->setRowCount(int(found.size()));
-    for (int r = 0; r < found.size(); ++r) {
+    m_eligibility->setRowCount(int(found->size()));
+    for (int r = 0; r < found->size(); ++r) {
+        const QString &group = found->at(r);
         m_eligibility->setVerticalHeaderItem(
-            r, new QTableWidgetItem(found[r].isEmpty() ? QStringLiteral("（空）") : found[r]));
+            r, new QTableWidgetItem(group.isEmpty() ? QStringLiteral("（空）") : group));
         for (int level = 1; level <= 3; ++level) {
             auto *item = new QTableWidgetItem;
             item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-            item->setCheckState(!kept.unreadable && stored.mayWin(level, found[r]) ? Qt::Checked
-                                                                                   : Qt::Unchecked);
-            item->setData(Qt::UserRole, found[r]);
+            item->setCheckState(!kept.unreadable && stored.mayWin(level, group) ? Qt::Checked
+                                                                                : Qt::Unchecked);
+            item->setData(Qt::UserRole, group);
             m_eligibility->setItem(r, level - 1, item);
         }
     }
-    m_eligibility->setEnabled(!found.isEmpty());
+    m_eligibility->setEnabled(!found->isEmpty());
     updateExample();
 }
 
@@ -230,6 +305,7 @@ Roster::Source RosterColumnsForm::chosenSource() const
     source.kind = m_kind;
     source.sheet = m_table.sheet;
     source.sheetName = m_table.sheetNames.value(m_table.sheet);
+    source.headerRow = m_table.headerRow();
     for (int c = 0; c < m_textColumns->count(); ++c) {
         if (m_textColumns->item(c)->checkState() == Qt::Checked)
             source.textColumns.append(c);
@@ -256,7 +332,7 @@ void RosterColumnsForm::updateExample()
 {
     const Roster::Source source = chosenSource();
     QString example;
-    for (qsizetype r = 1; r < m_table.rows.size() && example.isEmpty(); ++r) {
+    for (qsizetype r = m_table.headerIndex + 1; r < m_table.rows.size() && example.isEmpty(); ++r) {
         const QStringList cells = m_table.cells(r);
         QStringList parts;
         for (int c : source.textColumns) {

@@ -12,7 +12,8 @@ class QListWidget;
 class QPushButton;
 class QTableWidget;
 
-// "名单列设置": HR's sheet as it will be drawn. The operator sees the header and the first rows,
+// "名单列设置": HR's sheet as it will be drawn. The operator sees the header and the first rows
+// (the rows above the header greyed, a title among them), may take another row as the header,
 // ticks the columns that make a person's text, and may name an ID column (duplicates refused)
 // and a group column with the levels each group may win. Enter accepts.
 class RosterColumnsForm : public QDialog
@@ -38,7 +39,10 @@ public slots:
 
 private:
     void showTable();
+    void showColumns(const Roster::Source &start);
+    void fillHeaderChoice();
     void sheetChosen(int sheet);
+    void headerChosen(int index);
     void groupColumnChosen();
     void updateExample();
     Roster::Source chosenSource() const;
@@ -55,6 +59,7 @@ private:
     bool m_toldRulesUnreadable = false;
 
     QComboBox *m_sheet = nullptr;
+    QComboBox *m_headerRow = nullptr;
     QTableWidget *m_preview = nullptr;
     QListWidget *m_textColumns = nullptr;
     QComboBox *m_idColumn = nullptr;

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +31,9 @@ private slots:
     void aContinuedEventKeepsItsRule();
     void theFingerprintPublishesColumnsAndRules();
     void unreadableChoicesAreNeverEveryoneMayWin();
+    void aTitleAboveTheHeaderIsNoPerson();
+    void anotherRowTakenAsTheHeader();
+    void aColumnOfManyValuesIsNoGroup();
 
 private:
     using Choose = std::function<void(RosterColumnsForm &)>;
@@ -251,6 +256,87 @@ void TestSheetEvent::unreadableChoicesAreNeverEveryoneMayWin()
     QVERIFY(RosterChoices::loadRules(m_dir->path() + u'/')
                 .rules.excluded[0]
                 .contains(QStringLiteral("外包")));
+}
+
+void TestSheetEvent::aTitleAboveTheHeaderIsNoPerson()
+{
+    // As HR saves it: a title merged across the top, a blank row, then the header; a cover
+    // sheet before it.
+    QList<QStringList> rows{{QStringLiteral("2026年度员工名单")}, {}};
+    rows += SheetFiles::staff(40);
+    SheetFiles::Options options;
+    options.sheetsBefore = {QStringLiteral("封面")};
+    SheetFiles::writeXlsx(m_sheet, rows, options);
+    QStringList labels;
+    QString headerRow;
+    QString sheet;
+    loadSheet(m_sheet, [&](RosterColumnsForm &form) {
+        auto *preview = form.findChild<QTableWidget *>(QStringLiteral("表格预览"));
+        for (int r = 0; r < 3; ++r)
+            labels.append(preview->verticalHeaderItem(r)->text());
+        headerRow = form.findChild<QComboBox *>(QStringLiteral("标题行"))->currentText();
+        sheet = form.findChild<QComboBox *>(QStringLiteral("工作表"))->currentText();
+        untick(form, QStringLiteral("外包"), 1);
+    });
+    QCOMPARE(sheet, QStringLiteral("名单"));
+    QCOMPARE(labels, (QStringList{"1", "标题行", "4"}));
+    QCOMPARE(headerRow, QStringLiteral("第 3 行：工号 姓名 部门 类别"));
+    QCOMPARE(m_stage->form().ST.size(), 40);
+    QCOMPARE(m_stage->form().ST.first(), QStringLiteral("1001 员工1"));
+    m_stage->unlock();
+    drawWholeEvent();
+    const Verify::Outcome outcome =
+        Verify::verifyEvent(m_stage->form().str2, QString(), Roster::poolEntries);
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.report.join(u'\n')));
+    QVERIFY(outcome.report.contains(QStringLiteral("标题行：第 3 行")));
+    QVERIFY(outcome.report.contains(QStringLiteral("一等奖：可中奖 30 人（不含类别 外包）")));
+}
+
+void TestSheetEvent::anotherRowTakenAsTheHeader()
+{
+    // A line of notes wider than the header is found first; the operator takes row 2, and the
+    // next load of the sheet takes it again.
+    QList<QStringList> rows{{QStringLiteral("制表"), QStringLiteral("人事部"),
+                             QStringLiteral("2026"), QStringLiteral("第一版"),
+                             QStringLiteral("内部")}};
+    rows += SheetFiles::staff(12);
+    SheetFiles::writeXlsx(m_sheet, rows);
+    auto takeRow2 = [](RosterColumnsForm &form) {
+        auto *header = form.findChild<QComboBox *>(QStringLiteral("标题行"));
+        QCOMPARE(header->currentIndex(), 0);
+        header->setCurrentIndex(1);
+        emit header->activated(1);
+        auto *columns = form.findChild<QListWidget *>(QStringLiteral("名单文字列"));
+        QCOMPARE(columns->item(1)->text(), QStringLiteral("姓名"));
+        QCOMPARE(columns->item(1)->checkState(), Qt::Checked);
+    };
+    loadSheet(m_sheet, takeRow2);
+    QCOMPARE(m_stage->form().ST.size(), 12);
+    QCOMPARE(m_stage->form().ST.first(), QStringLiteral("1001 员工1"));
+
+    int chosenRow = -1;
+    m_stage.reset(); // the next event, with the same sheet
+    m_stage = std::make_unique<Stage>(*m_dir);
+    loadSheet(m_sheet, [&](RosterColumnsForm &form) {
+        chosenRow = form.findChild<QComboBox *>(QStringLiteral("标题行"))->currentIndex();
+    });
+    QCOMPARE(chosenRow, 1);
+    QCOMPARE(m_stage->form().ST.size(), 12);
+}
+
+void TestSheetEvent::aColumnOfManyValuesIsNoGroup()
+{
+    // 姓名 as the group column: one group for each of 60 people is refused.
+    SheetFiles::writeXlsx(m_sheet, SheetFiles::staff(60));
+    loadSheet(m_sheet, [](RosterColumnsForm &form) {
+        auto *group = form.findChild<QComboBox *>(QStringLiteral("类别列"));
+        group->setCurrentIndex(2); // 姓名
+        QCOMPARE(group->currentIndex(), 0);
+        QCOMPARE(form.findChild<QTableWidget *>(QStringLiteral("可中奖类别"))->rowCount(), 0);
+    });
+    QVERIFY(m_stage->boxes.texts().contains(
+        QStringLiteral("“姓名” 中有超过 50 种不同的内容，不能作为类别列。")));
+    QCOMPARE(m_stage->form().ST.size(), 60);
 }
 
 QTEST_MAIN(TestSheetEvent)

@@ -90,6 +90,7 @@ void TestWorkbook::hardTextsStayText_data()
     QTest::newRow("markup") << "<b>张三</b> & 李四";
     QTest::newRow("control character") << QString::fromUtf16(u"甲\u0001乙\t丙");
     QTest::newRow("looks escaped") << "_x0041_";
+    QTest::newRow("looks escaped twice") << "_x005F_x0041_ _X004a_";
     QTest::newRow("long") << QString(5000, u'名');
 }
 

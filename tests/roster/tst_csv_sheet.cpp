@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "roster/csv_sheet.h"
 #include "platform/text_codec.h"
+#include "roster/csv_sheet.h"
 
 using Rows = QList<QStringList>;
 
@@ -13,6 +13,7 @@ private slots:
     void readsRowsAsExcelWritesThem();
     void unfinishedQuoteIsRefused();
     void mixedEncodingsAreRefused();
+    void rowsKeepTheirNumbers();
 };
 
 void TestCsvSheet::readsRowsAsExcelWritesThem_data()
@@ -42,6 +43,19 @@ void TestCsvSheet::readsRowsAsExcelWritesThem_data()
         << Rows{{"工号", "姓名"}, {" 1003 ", " 王五 "}};
     QTest::newRow("a comma in the first line's quotes does not choose the separator")
         << QStringLiteral("\"a,b,c\";x\r\n1;2\r\n").toUtf8() << Rows{{"a,b,c", "x"}, {"1", "2"}};
+    QTest::newRow("sep= names the separator and is no row")
+        << QStringLiteral("sep=;\r\n工号;姓名;部门\r\n1001;张三;财务部\r\n").toUtf8() << people;
+    QTest::newRow("=\"000123\" is a text, quoted or not")
+        << QByteArray("ID,Code\r\n=\"000123\",\"=\"\"0042\"\"\"\r\n")
+        << Rows{{"ID", "Code"}, {"000123", "0042"}};
+    QTest::newRow("a title line above a table separated by semicolons")
+        << QStringLiteral("2026年度员工名单, 人事部\r\n工号;姓名;部门\r\n1001;张三;财务部\r\n"
+                          "1002;李四;销售部\r\n")
+               .toUtf8()
+        << Rows{{"2026年度员工名单, 人事部"},
+                {"工号", "姓名", "部门"},
+                {"1001", "张三", "财务部"},
+                {"1002", "李四", "销售部"}};
     QTest::newRow("empty") << QByteArray() << Rows{};
 }
 
@@ -72,6 +86,15 @@ void TestCsvSheet::mixedEncodingsAreRefused()
     QCOMPARE(error, QStringLiteral("表格中混有不同的文字编码，请另存为 UTF-8 的 CSV 后再读取"));
     // An ANSI sheet alone is read as ANSI.
     QVERIFY(CsvSheet::read(TextCodec::toAnsi(QStringLiteral("工号,姓名\r\n1002,李四光\r\n"))));
+}
+
+void TestCsvSheet::rowsKeepTheirNumbers()
+{
+    // As a spreadsheet numbers them: blank rows counted, a quoted line break inside one row.
+    QList<qint64> numbers;
+    QVERIFY(CsvSheet::read(QByteArray("sep=,\r\na\r\n\r\nb,\"1\r\n2\"\r\nc\r\n"),
+                           [&](qint64 number, QStringList &) { numbers.append(number); }));
+    QCOMPARE(numbers, (QList<qint64>{1, 3, 4}));
 }
 
 QTEST_GUILESS_MAIN(TestCsvSheet)

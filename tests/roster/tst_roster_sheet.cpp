@@ -197,6 +197,30 @@ void TestRosterSheet::aFileIsReadByWhatItIs_data()
         << QByteArray("a,b\r\n1,2\r\n") << "名单.CSV" << int(Kind::Csv) << "";
     QTest::newRow("a text named .xlsx is a text")
         << QByteArray("张三\r\n") << "名单.xlsx" << int(Kind::Vok) << "";
+    QTest::newRow("an empty .xlsx")
+        << QByteArray() << "名单.xlsx" << int(Kind::Xlsx) << "表格文件是空的（0 字节）：";
+    QTest::newRow("an empty .vok stays a .vok")
+        << QByteArray() << "名单.vok" << int(Kind::Vok) << "";
+    const QString saveAs = QStringLiteral("请在表格程序中另存为 .xlsx 或 .csv 后再读取");
+    QTest::newRow("an HTML table saved as .xls")
+        << QByteArray("\xEF\xBB\xBF<html xmlns:o=\"urn:schemas-microsoft-com:office:office\">"
+                      "<table><tr><td>工号</td></tr></table></html>")
+        << "名单.xls" << int(Kind::Xlsx) << QStringLiteral("这是网页格式的表格，") + saveAs;
+    QTest::newRow("an Excel 2003 XML sheet named .xlsx")
+        << QByteArray("<?xml version=\"1.0\"?>\r\n<Workbook xmlns=\"urn:schemas-microsoft-com:"
+                      "office:spreadsheet\"></Workbook>")
+        << "名单.xlsx" << int(Kind::Xlsx) << QStringLiteral("这是网页格式的表格，") + saveAs;
+    QTest::newRow(".ods") << SheetFiles::writeZip(
+                                 path("a.ods"),
+                                 {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                                  {"content.xml", "<office:document-content/>"}})
+                          << "名单.ods" << int(Kind::Xlsx) << saveAs;
+    QTest::newRow(".xlsb") << SheetFiles::writeZip(path("a.xlsb"),
+                                                   {{"xl/workbook.bin", "\x83\x01"}})
+                           << "名单.xlsb" << int(Kind::Xlsx) << saveAs;
+    QTest::newRow(".numbers") << SheetFiles::writeZip(path("a.numbers"),
+                                                      {{"Index/Document.iwa", "\0\0"}})
+                              << "名单.numbers" << int(Kind::Xlsx) << saveAs;
 }
 
 void TestRosterSheet::aFileIsReadByWhatItIs()

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include "platform/text_codec.h"
 
@@ -36,12 +37,78 @@ QByteArray writeXlsx(const QString &path, const QList<QStringList> &rows, const 
     lxw_workbook_options bookOptions{};
     bookOptions.constant_memory = options.inlineStrings ? LXW_TRUE : LXW_FALSE;
     lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &bookOptions);
+    for (const QString &name : options.sheetsBefore)
+        workbook_add_worksheet(book, name.toUtf8().constData());
     writeRows(workbook_add_worksheet(book, "名单"), rows, options);
     for (const QString &name : options.moreSheets)
         writeRows(workbook_add_worksheet(book, name.toUtf8().constData()), rows, options);
     if (workbook_close(book) != LXW_NO_ERROR)
         return QByteArray();
     return TextCodec::readFile(path).value_or(QByteArray());
+}
+
+QByteArray writeZip(const QString &path, const QList<std::pair<QByteArray, QByteArray>> &parts)
+{
+    QFile::remove(path);
+    int error = 0;
+    zip_t *archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return QByteArray();
+    QList<QByteArray> kept; // libzip reads the buffers at the close
+    for (const auto &[name, bytes] : parts) {
+        kept.append(bytes);
+        zip_source_t *source =
+            zip_source_buffer(archive, kept.last().constData(), zip_uint64_t(bytes.size()), 0);
+        zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+    }
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        return QByteArray();
+    }
+    return TextCodec::readFile(path).value_or(QByteArray());
+}
+
+QList<std::pair<QByteArray, QByteArray>> packageParts(const Parts &parts)
+{
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    QList<std::pair<QByteArray, QByteArray>> zip{
+        {"[Content_Types].xml",
+         "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+         "content-types\"/>"},
+        {"_rels/.rels", "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas."
+                        "openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+                        "Type=\"" +
+                            rel +
+                            "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                            "</Relationships>"},
+        {"xl/workbook.xml", "<?xml version=\"1.0\"?><workbook " + ns + " xmlns:r=\"" + rel +
+                                "\"><workbookPr " + parts.workbookPr +
+                                "/><sheets><sheet name=\"名单\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                "</sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
+         "2006/relationships\"><Relationship Id=\"rId1\" Type=\"" +
+             rel +
+             "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+             rel + "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"" + rel +
+             "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml", "<?xml version=\"1.0\"?><worksheet " + ns + "><sheetData>" +
+                                         parts.sheetData + "</sheetData></worksheet>"},
+        {"xl/styles.xml", "<?xml version=\"1.0\"?><styleSheet " + ns + "><numFmts>" +
+                              parts.numberFormats + "</numFmts><cellXfs>" + parts.cellFormats +
+                              "</cellXfs></styleSheet>"},
+    };
+    if (!parts.sharedStrings.isEmpty())
+        zip.append({"xl/sharedStrings.xml", "<?xml version=\"1.0\"?><sst " + ns + ">" +
+                                                parts.sharedStrings.join() + "</sst>"});
+    return zip;
+}
+
+QByteArray writeHandMade(const QString &path, const Parts &parts)
+{
+    return writeZip(path, packageParts(parts));
 }
 
 QList<QStringList> staff(int count, int outsourcedEvery)
