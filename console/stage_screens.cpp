@@ -1,6 +1,7 @@
 #include "console/stage_screens.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 
 #include "platform/text_codec.h"
@@ -61,6 +62,17 @@ bool rememberStage(const QString &programDirectory, const QString &screenName)
         return false;
     file.write(screenName.toUtf8() + "\r\n");
     return file.commit();
+}
+
+void forgetStage(const QString &programDirectory)
+{
+    QFile::remove(QDir(programDirectory).filePath(kChoiceFile));
+}
+
+bool stageOnPrimary(const QList<Screen> &screens, const Plan &plan)
+{
+    return plan.console >= 0 && plan.stage >= 0 && plan.stage < screens.size() &&
+           screens[plan.stage].primary;
 }
 
 } // namespace StageScreens

@@ -1,10 +1,10 @@
 #include "draw/presenter_keys.h"
 
 #include <QKeyEvent>
-#include <QPushButton>
+#include <QWidget>
 
-PresenterKeys::PresenterKeys(QWidget *stage, std::function<QPushButton *()> target)
-    : QObject(stage), m_stage(stage), m_target(std::move(target))
+PresenterKeys::PresenterKeys(QWidget *stage, std::function<void()> press)
+    : QObject(stage), m_stage(stage), m_press(std::move(press))
 {
 }
 
@@ -84,8 +84,7 @@ bool PresenterKeys::eventFilter(QObject *watched, QEvent *event)
     // presses once, however long it is held.
     if (type == QEvent::KeyPress && isNewPress(*key)) {
         emit keyPressed(key->key());
-        if (QPushButton *button = m_target(); button && button->isEnabled())
-            button->click();
+        m_press();
     }
     return true;
 }
