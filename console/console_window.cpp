@@ -27,6 +27,8 @@
 
 namespace {
 
+constexpr int kPreviewMinimumHeight = 180;
+
 QLabel *valueLabel(const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -98,6 +100,7 @@ QWidget *ConsoleWindow::buildStrip()
     grid->addWidget(m_rollTime, 0, 2);
     grid->addWidget(m_openWindows, 0, 3);
     grid->setColumnStretch(3, 1);
+    grid->setHorizontalSpacing(32);
     m_nextStep = valueLabel(QStringLiteral("下一步"), strip);
     grid->addWidget(m_nextStep, 1, 0, 1, 4);
     // The presenter's press, for the operator's mouse: no need to find the level's button.
@@ -140,7 +143,7 @@ void ConsoleWindow::buildControls()
     auto *previewLayout = new QVBoxLayout(previewBox);
     m_preview = new QLabel(previewBox);
     m_preview->setObjectName(QStringLiteral("舞台预览"));
-    m_preview->setMinimumSize(320, 180);
+    m_preview->setMinimumSize(320, kPreviewMinimumHeight);
     m_preview->setAlignment(Qt::AlignCenter);
     m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_preview->installEventFilter(this);
@@ -157,27 +160,9 @@ void ConsoleWindow::buildControls()
     form->addRow(QStringLiteral("名单中剩余人数："), m_pool);
     form->addRow(QStringLiteral("名单 SHA-256（前 16 位）："), m_fingerprint);
     form->addRow(QStringLiteral("记录校验码："), m_recordCode);
-    // The stage's screen changes only on purpose: the wheel does nothing here, the button asks.
-    m_stageScreen = new QComboBox(facts);
-    m_stageScreen->setObjectName(QStringLiteral("舞台屏幕"));
-    m_stageScreen->setFocusPolicy(Qt::ClickFocus);
-    m_stageScreen->installEventFilter(this);
-    m_switchScreen = new QPushButton(QStringLiteral("切换舞台屏幕"), facts);
-    m_switchScreen->setObjectName(QStringLiteral("切换舞台屏幕"));
-    connect(m_switchScreen, &QPushButton::clicked, this,
-            [this] { emit stageScreenChosen(m_stageScreen->currentIndex()); });
-    auto *screenRow = new QHBoxLayout;
-    screenRow->addWidget(m_stageScreen, 1);
-    screenRow->addWidget(m_switchScreen);
-    form->addRow(QStringLiteral("舞台屏幕："), screenRow);
-    m_keys = valueLabel(QStringLiteral("翻页笔"), facts);
-    m_keys->setWordWrap(true);
-    form->addRow(QStringLiteral("翻页笔："), m_keys);
-    m_lastKeyLabel = valueLabel(QStringLiteral("最近按键"), facts);
-    form->addRow(QStringLiteral("最近一次按键："), m_lastKeyLabel);
     middle->addWidget(facts);
     middle->addStretch();
-    columns->addLayout(middle, 5);
+    columns->addLayout(middle, 6);
 
     auto *right = new QVBoxLayout;
     m_levels = new QTableWidget(3, 5, this);
@@ -190,7 +175,7 @@ void ConsoleWindow::buildControls()
     m_levels->setSelectionMode(QAbstractItemView::NoSelection);
     m_levels->setFocusPolicy(Qt::NoFocus);
     m_levels->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_levels->horizontalHeader()->setStretchLastSection(true);
+    m_levels->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_levels->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_levels->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     m_levels->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -200,6 +185,27 @@ void ConsoleWindow::buildControls()
             m_levels->setItem(row, column, new QTableWidgetItem);
     }
     right->addWidget(m_levels);
+
+    auto *operatorFacts = new QFormLayout;
+    // The stage's screen changes only on purpose: the wheel does nothing here, the button asks.
+    m_stageScreen = new QComboBox(this);
+    m_stageScreen->setObjectName(QStringLiteral("舞台屏幕"));
+    m_stageScreen->setFocusPolicy(Qt::ClickFocus);
+    m_stageScreen->installEventFilter(this);
+    m_switchScreen = new QPushButton(QStringLiteral("切换舞台屏幕"), this);
+    m_switchScreen->setObjectName(QStringLiteral("切换舞台屏幕"));
+    connect(m_switchScreen, &QPushButton::clicked, this,
+            [this] { emit stageScreenChosen(m_stageScreen->currentIndex()); });
+    auto *screenRow = new QHBoxLayout;
+    screenRow->addWidget(m_stageScreen, 1);
+    screenRow->addWidget(m_switchScreen);
+    operatorFacts->addRow(QStringLiteral("舞台屏幕："), screenRow);
+    m_keys = valueLabel(QStringLiteral("翻页笔"), this);
+    m_keys->setWordWrap(true);
+    operatorFacts->addRow(QStringLiteral("翻页笔："), m_keys);
+    m_lastKeyLabel = valueLabel(QStringLiteral("最近按键"), this);
+    operatorFacts->addRow(QStringLiteral("最近一次按键："), m_lastKeyLabel);
+    right->addLayout(operatorFacts);
     auto *logLabel = new QLabel(QStringLiteral("抽奖日志（每一轮和补抽的中奖者）"), this);
     right->addWidget(logLabel);
     m_log = new QListView(this);
@@ -316,6 +322,11 @@ void ConsoleWindow::refreshPreview()
         shot = m_stageWindow->grab();
     if (shot.isNull())
         return;
+    // The picture's shape as it is now: the stage covers its screen only once it is shown there.
+    if (shot.width() > 0 && shot.height() > 0) {
+        m_stageAspect = double(shot.height()) / shot.width();
+        placePreview();
+    }
     // A fast scale: the preview only has to show what the hall sees, and the stage's share of
     // the processor must stay with the stage.
     m_preview->setPixmap(
@@ -326,18 +337,15 @@ void ConsoleWindow::placePreview()
 {
     // As tall as the stage's shape asks at the preview's width, within half the window: no bars
     // above and below the picture.
-    double aspect = 9.0 / 16.0;
-    if (m_stageWindow && m_stageWindow->width() > 0)
-        aspect = double(m_stageWindow->height()) / m_stageWindow->width();
-    const int wanted = std::min(int(m_preview->width() * aspect), height() / 2);
+    const int wanted = std::min(int(m_preview->width() * m_stageAspect), height() / 2);
     if (wanted > 0 && m_preview->height() != wanted)
-        m_preview->setFixedHeight(std::max(wanted, m_preview->minimumHeight()));
+        m_preview->setFixedHeight(std::max(wanted, kPreviewMinimumHeight));
 }
 
 void ConsoleWindow::scaleType()
 {
     // 16 px type on a 768-line laptop, 22 px at 1080 lines; the operator reads it at arm's length.
-    const int base = std::clamp(height() / 48, 12, 48);
+    const int base = std::clamp(height() / 46, 12, 48);
     setPixelSize(this, base);
     for (QLabel *label : {m_projector, m_clock, m_rollTime, m_openWindows})
         setPixelSize(label, base * 5 / 4, true);

@@ -93,4 +93,5 @@ private:
     QTimer *m_refresh = nullptr;
     QString m_lastKey; // the last presenter key seen, with its time
     bool m_stripPending = false;
+    double m_stageAspect = 9.0 / 16.0; // the stage's height over its width, as last seen
 };

@@ -115,6 +115,7 @@ private slots:
     void thePresenterLineSaysWhatAPressDoes();
     void theNextStepAndItsButton();
     void levelsShowTheirRoundsOnceTheSettingsAreConfirmed();
+    void theConsoleFitsALaptopScreen();
 
 private:
     void arrange();
@@ -797,6 +798,32 @@ void TestConsole::levelsShowTheirRoundsOnceTheSettingsAreConfirmed()
     QCOMPARE(levels->item(2, 2)->text(), QStringLiteral("0 / 3"));
     QCOMPARE(levels->item(2, 3)->text(), QStringLiteral("4"));
     QTRY_COMPARE(consoleText(QStringLiteral("下一步")), QStringLiteral("下一步：读取验证数据"));
+}
+
+void TestConsole::theConsoleFitsALaptopScreen()
+{
+    prepare();
+    drawRound(3);
+    ConsoleWindow *console = m_screens->console();
+    const QRect laptop = console->screen()->availableGeometry();
+    // Everything fits the laptop's 1366×768, in type a person reads at arm's length.
+    QVERIFY(console->minimumSizeHint().width() <= laptop.width());
+    QVERIFY(console->minimumSizeHint().height() <= laptop.height());
+    QTRY_VERIFY(laptop.contains(console->frameGeometry()));
+    QVERIFY(QFontInfo(console->font()).pixelSize() >= 16);
+    // The preview is the stage's shape: the picture fills it, no bars above and below.
+    auto *preview = console->findChild<QLabel *>(QStringLiteral("舞台预览"));
+    console->refresh();
+    QTRY_VERIFY(!preview->pixmap().isNull());
+    const QSize picture = preview->pixmap().size();
+    const QSize room = preview->contentsRect().size();
+    QVERIFY2(qAbs(picture.width() - room.width()) <= 2 &&
+                 qAbs(picture.height() - room.height()) <= 2,
+             qPrintable(QStringLiteral("%1×%2 in %3×%4")
+                            .arg(picture.width())
+                            .arg(picture.height())
+                            .arg(room.width())
+                            .arg(room.height())));
 }
 
 int main(int argc, char *argv[])
