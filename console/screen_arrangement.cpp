@@ -146,8 +146,11 @@ void ScreenArrangement::chooseStage(int index)
     if (index < 0 || index >= screens.size() || !m_console)
         return;
     const QList<StageScreens::Screen> described = screensNow();
-    // Each screen says its name while the operator decides.
+    // Each screen says its name while the operator decides; the stage's own screen chosen again
+    // only shows which is which.
     ScreenNames::showOnEveryScreen();
+    if (screens[index] == m_stageScreen)
+        return;
     MessageBoxService::Request request;
     request.text = QStringLiteral("把舞台切换到屏幕 %1 吗？观众将看到这块屏幕上的一切。")
                        .arg(StageScreens::label(described.value(index)));

@@ -419,6 +419,11 @@ void TestConsole::theChosenStageScreenIsRemembered()
     ConsoleWindow *console = m_screens->console();
     auto *choice = console->findChild<QComboBox *>(QStringLiteral("舞台屏幕"));
     QCOMPARE(choice->count(), 2);
+    // The stage's own screen: the button only shows which screen is which.
+    m_stage->click(console, QStringLiteral("切换舞台屏幕"));
+    QCOMPARE(openWindows(QStringLiteral("屏幕名称")).size(), 2);
+    QVERIFY(m_stage->boxes.shown.isEmpty());
+    QTRY_VERIFY(openWindows(QStringLiteral("屏幕名称")).isEmpty());
     // Choosing alone changes nothing: the switch is a button, and it asks.
     choice->setCurrentIndex(0);
     emit choice->activated(0);
