@@ -197,7 +197,8 @@ private:
     QLabel *Label7 = nullptr;
     QLabel *Label3 = nullptr;
     QLabel *m_recordCode = nullptr; // the record's code beside Label6, for the hall's photographs
-    QLabel *m_unseenBanner = nullptr; // "投影已断开", on the laptop the stage fell back to
+    // "投影已断开", on the laptop the stage fell back to.
+    QLabel *m_unseenBanner = nullptr;
     bool m_stageUnseen = false;
     QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command3 = nullptr, *Command4 = nullptr,
                 *Command5 = nullptr, *Command6 = nullptr, *Command7 = nullptr, *Command8 = nullptr,

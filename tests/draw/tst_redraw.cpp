@@ -313,7 +313,7 @@ void TestRedraw::nextRollEndsTheChanceToRedraw()
     m_stage->click(QStringLiteral("Command2"));
     QVERIFY(!form().isRolling());
     QVERIFY(window && window->isVisible());
-    window->close(); // 取消
+    window->close();                            // 取消
     m_stage->click(QStringLiteral("Command2")); // the next roll starts
     QVERIFY(form().isRolling());
     QVERIFY(!m_stage->button(QStringLiteral("Command6"))->isEnabled());
