@@ -128,7 +128,8 @@ PresenterRule::Situation MainForm::presenterSituation() const
     // Keys reach the window that has the keyboard: they drive the draw only in the stage's or
     // the console's.
     const QWidget *active = QApplication::activeWindow();
-    situation.keysReachTheDraw = active && m_presenterKeys->drivesTheDraw(active);
+    situation.keysReachTheDraw = active ? m_presenterKeys->drivesTheDraw(active)
+                                        : m_presenterKeys->reachedTheDrawLately();
     if (active && !situation.keysReachTheDraw)
         situation.windowInFront = WindowNames::of(active);
     return situation;

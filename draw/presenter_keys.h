@@ -24,6 +24,9 @@ public:
     void addWindow(QWidget *window);
     // Whether keys typed in `window` drive the draw: the stage's and the console's do.
     bool drivesTheDraw(const QWidget *window) const;
+    // A presenter key reached the draw since the keyboard last changed windows: keys work, even
+    // when the desktop has not told which window has the keyboard (as after a screen came back).
+    bool reachedTheDrawLately() const { return m_reachedTheDraw; }
 
 signals:
     // A presenter key went down in a window that drives the draw (not its auto-repeat).
@@ -43,4 +46,5 @@ private:
     std::function<void()> m_press;
     QSet<int> m_held;                 // presenter keys down now
     QHash<int, quint64> m_releasedAt; // each key's last release, for X11's repeat pairs
+    bool m_reachedTheDraw = false;
 };

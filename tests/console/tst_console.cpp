@@ -22,6 +22,7 @@
 #include <QWindow>
 #include <memory>
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "console/console_window.h"
 #include "console/screen_arrangement.h"
@@ -114,6 +115,7 @@ private slots:
     void thePresenterLineSaysWhatAPressDoes_data();
     void thePresenterLineSaysWhatAPressDoes();
     void theNextStepAndItsButton();
+    void thePresenterLineFollowsTheKeyboard();
     void levelsShowTheirRoundsOnceTheSettingsAreConfirmed();
     void theConsoleFitsALaptopScreen();
 
@@ -752,6 +754,24 @@ void TestConsole::thePresenterLineSaysWhatAPressDoes()
     situation.windowInFront = inFront == QStringLiteral("-") ? QString() : inFront;
     QCOMPARE(PresenterRule::presenterLine(event, situation), line);
     QCOMPARE(PresenterRule::nextStep(event, situation), next);
+}
+
+void TestConsole::thePresenterLineFollowsTheKeyboard()
+{
+    prepare();
+    drawRound(3);
+    ConsoleWindow *console = m_screens->console();
+    console->activateWindow();
+    QTRY_COMPARE(consoleText(QStringLiteral("翻页笔")),
+                 QStringLiteral("翻页笔：开始三等奖第 2/3 轮"));
+    // No window of the program has the keyboard: the keys do nothing, and the line says so.
+    QWindowSystemInterface::handleWindowActivated(nullptr);
+    QTRY_COMPARE(consoleText(QStringLiteral("翻页笔")), QStringLiteral("程序不在前台"));
+    // Until a key reaches the draw all the same (the desktop did not say where the keyboard is,
+    // as after a screen came back): the keys work, and the line says what the next does.
+    QTest::keyClick(console, Qt::Key_PageDown);
+    QVERIFY(m_stage->form().isRolling());
+    QTRY_COMPARE(consoleText(QStringLiteral("翻页笔")), QStringLiteral("翻页笔：停止三等奖滚动"));
 }
 
 void TestConsole::theNextStepAndItsButton()
