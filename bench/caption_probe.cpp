@@ -56,7 +56,9 @@ int main(int argc, char *argv[])
             std::printf("%dx%d%s: %.1f %% of a core, caption %.0f px/s\n", stage->width(),
                         stage->height(), mode == "console" ? " with the console" : "", share,
                         speed);
-            QApplication::quit();
+            std::fflush(stdout);
+            // Not quit(): it closes the windows, and the console's close box asks first.
+            QCoreApplication::exit(0);
         });
     });
     const int code = QApplication::exec();

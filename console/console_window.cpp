@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,9 +22,12 @@
 #include <QWindow>
 
 #include "console/event_summary.h"
+#include "console/timed_log.h"
 #include "event/draw_event.h"
 
 namespace {
+
+constexpr int kPreviewMinimumHeight = 180;
 
 QLabel *valueLabel(const QString &name, QWidget *parent)
 {
@@ -34,13 +38,31 @@ QLabel *valueLabel(const QString &name, QWidget *parent)
     return label;
 }
 
+void setPixelSize(QWidget *widget, int pixels, bool bold = false)
+{
+    QFont font = widget->font();
+    if (font.pixelSize() == pixels && font.bold() == bold)
+        return;
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
+// "已滚动 01:05": how long the running roll has rolled.
+QString rollTime(const DrawEvent &event, bool rolling)
+{
+    if (!rolling || !event.rollClock.isValid())
+        return QStringLiteral("未在滚动");
+    const qint64 seconds = event.rollClock.elapsed() / 1000;
+    return QStringLiteral("已滚动 %1:%2")
+        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace
 
-ConsoleWindow::ConsoleWindow(DrawEvent &event, QWidget *stage,
-                             std::function<QString(int)> prizeName, std::function<bool()> rolling,
-                             QWidget *parent)
-    : QWidget(parent), m_event(event), m_stage(stage), m_prizeName(std::move(prizeName)),
-      m_rolling(std::move(rolling))
+ConsoleWindow::ConsoleWindow(DrawEvent &event, StageView stage, QWidget *parent)
+    : QWidget(parent), m_event(event), m_stage(std::move(stage)), m_stageWindow(m_stage.window)
 {
     setObjectName(QStringLiteral("控制台"));
     setWindowTitle(QStringLiteral("Lumora 控制台"));
@@ -48,17 +70,58 @@ ConsoleWindow::ConsoleWindow(DrawEvent &event, QWidget *stage,
     buildControls();
     for (int number = 1; number <= DrawEvent::kButtons; ++number)
         showButton(number);
-    connect(&m_event, &DrawEvent::buttonChanged, this, &ConsoleWindow::showButton);
+    connect(&m_event, &DrawEvent::buttonChanged, this, [this](int number) {
+        showButton(number);
+        refreshStripSoon();
+    });
     m_refresh = new QTimer(this);
     m_refresh->setInterval(kPreviewIntervalMs);
     connect(m_refresh, &QTimer::timeout, this, &ConsoleWindow::refresh);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, &ConsoleWindow::refreshKeys);
+    // The presenter line follows the window that has the keyboard.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &ConsoleWindow::refreshStripSoon);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            &ConsoleWindow::refreshStripSoon);
     refresh();
+}
+
+QWidget *ConsoleWindow::buildStrip()
+{
+    auto *strip = new QFrame(this);
+    strip->setObjectName(QStringLiteral("顶栏"));
+    strip->setFrameShape(QFrame::StyledPanel);
+    auto *grid = new QGridLayout(strip);
+    m_projector = valueLabel(QStringLiteral("投影状态"), strip);
+    m_clock = valueLabel(QStringLiteral("时钟"), strip);
+    m_rollTime = valueLabel(QStringLiteral("滚动时间"), strip);
+    m_openWindows = valueLabel(QStringLiteral("打开的窗口"), strip);
+    m_openWindows->setStyleSheet(QStringLiteral("color: #c00000;"));
+    grid->addWidget(m_projector, 0, 0);
+    grid->addWidget(m_clock, 0, 1);
+    grid->addWidget(m_rollTime, 0, 2);
+    grid->addWidget(m_openWindows, 0, 3);
+    grid->setColumnStretch(3, 1);
+    grid->setHorizontalSpacing(32);
+    m_nextStep = valueLabel(QStringLiteral("下一步"), strip);
+    grid->addWidget(m_nextStep, 1, 0, 1, 4);
+    // The presenter's press, for the operator's mouse: no need to find the level's button.
+    m_next = new QPushButton(strip);
+    m_next->setObjectName(QStringLiteral("下一步按钮"));
+    m_next->setFocusPolicy(Qt::NoFocus);
+    connect(m_next, &QPushButton::clicked, this, [this] {
+        if (m_stage.presenterPress)
+            m_stage.presenterPress();
+        refreshStripSoon();
+    });
+    grid->addWidget(m_next, 2, 0, 1, 4);
+    return strip;
 }
 
 void ConsoleWindow::buildControls()
 {
-    auto *columns = new QHBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(buildStrip());
+    auto *columns = new QHBoxLayout;
+    outer->addLayout(columns, 1);
 
     // The nine buttons, in the stage's order, large enough to hit in a hurry.
     auto *buttons = new QVBoxLayout;
@@ -66,10 +129,6 @@ void ConsoleWindow::buildControls()
     for (int number : order) {
         auto *button = new QPushButton(this);
         button->setObjectName(QStringLiteral("Command%1").arg(number));
-        button->setMinimumSize(150, 44);
-        QFont font = button->font();
-        font.setPointSizeF(font.pointSizeF() * 1.3);
-        button->setFont(font);
         connect(button, &QPushButton::clicked, this, [this, number] { m_event.press(number); });
         m_buttons[size_t(number - 1)] = button;
         buttons->addWidget(button);
@@ -84,11 +143,12 @@ void ConsoleWindow::buildControls()
     auto *previewLayout = new QVBoxLayout(previewBox);
     m_preview = new QLabel(previewBox);
     m_preview->setObjectName(QStringLiteral("舞台预览"));
-    m_preview->setMinimumSize(480, 270);
+    m_preview->setMinimumSize(320, kPreviewMinimumHeight);
     m_preview->setAlignment(Qt::AlignCenter);
-    m_preview->setStyleSheet(QStringLiteral("background: black;"));
+    m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_preview->installEventFilter(this);
     previewLayout->addWidget(m_preview);
-    middle->addWidget(previewBox, 3);
+    middle->addWidget(previewBox);
 
     auto *facts = new QGroupBox(QStringLiteral("抽奖名单与记录"), this);
     auto *form = new QFormLayout(facts);
@@ -100,14 +160,9 @@ void ConsoleWindow::buildControls()
     form->addRow(QStringLiteral("名单中剩余人数："), m_pool);
     form->addRow(QStringLiteral("名单 SHA-256（前 16 位）："), m_fingerprint);
     form->addRow(QStringLiteral("记录校验码："), m_recordCode);
-    m_stageScreen = new QComboBox(facts);
-    m_stageScreen->setObjectName(QStringLiteral("舞台屏幕"));
-    connect(m_stageScreen, &QComboBox::activated, this, &ConsoleWindow::stageScreenChosen);
-    form->addRow(QStringLiteral("舞台屏幕："), m_stageScreen);
-    m_keys = valueLabel(QStringLiteral("翻页笔"), facts);
-    form->addRow(QStringLiteral("翻页笔："), m_keys);
     middle->addWidget(facts);
-    columns->addLayout(middle, 3);
+    middle->addStretch();
+    columns->addLayout(middle, 6);
 
     auto *right = new QVBoxLayout;
     m_levels = new QTableWidget(3, 5, this);
@@ -120,26 +175,49 @@ void ConsoleWindow::buildControls()
     m_levels->setSelectionMode(QAbstractItemView::NoSelection);
     m_levels->setFocusPolicy(Qt::NoFocus);
     m_levels->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_levels->horizontalHeader()->setStretchLastSection(true);
+    m_levels->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_levels->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_levels->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_levels->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_levels->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 5; ++column)
             m_levels->setItem(row, column, new QTableWidgetItem);
     }
-    m_levels->setFixedHeight(m_levels->horizontalHeader()->sizeHint().height() +
-                             3 * m_levels->verticalHeader()->defaultSectionSize() + 4);
     right->addWidget(m_levels);
+
+    auto *operatorFacts = new QFormLayout;
+    // The stage's screen changes only on purpose: the wheel does nothing here, the button asks.
+    m_stageScreen = new QComboBox(this);
+    m_stageScreen->setObjectName(QStringLiteral("舞台屏幕"));
+    m_stageScreen->setFocusPolicy(Qt::ClickFocus);
+    m_stageScreen->installEventFilter(this);
+    m_switchScreen = new QPushButton(QStringLiteral("切换舞台屏幕"), this);
+    m_switchScreen->setObjectName(QStringLiteral("切换舞台屏幕"));
+    connect(m_switchScreen, &QPushButton::clicked, this,
+            [this] { emit stageScreenChosen(m_stageScreen->currentIndex()); });
+    auto *screenRow = new QHBoxLayout;
+    screenRow->addWidget(m_stageScreen, 1);
+    screenRow->addWidget(m_switchScreen);
+    operatorFacts->addRow(QStringLiteral("舞台屏幕："), screenRow);
+    m_keys = valueLabel(QStringLiteral("翻页笔"), this);
+    m_keys->setWordWrap(true);
+    operatorFacts->addRow(QStringLiteral("翻页笔："), m_keys);
+    m_lastKeyLabel = valueLabel(QStringLiteral("最近按键"), this);
+    operatorFacts->addRow(QStringLiteral("最近一次按键："), m_lastKeyLabel);
+    right->addLayout(operatorFacts);
     auto *logLabel = new QLabel(QStringLiteral("抽奖日志（每一轮和补抽的中奖者）"), this);
     right->addWidget(logLabel);
     m_log = new QListView(this);
     m_log->setObjectName(QStringLiteral("抽奖日志"));
-    m_log->setModel(m_event.log());
+    m_log->setModel(new TimedLog(m_event.log(), m_log));
     m_log->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_log->setFocusPolicy(Qt::NoFocus);
     // The newest round at the bottom, in view.
-    connect(m_event.log(), &QAbstractItemModel::rowsInserted, m_log, &QListView::scrollToBottom);
-    connect(m_event.log(), &QAbstractItemModel::modelReset, m_log, &QListView::scrollToBottom);
+    connect(m_log->model(), &QAbstractItemModel::rowsInserted, m_log, &QListView::scrollToBottom);
+    connect(m_log->model(), &QAbstractItemModel::modelReset, m_log, &QListView::scrollToBottom);
     right->addWidget(m_log, 1);
-    columns->addLayout(right, 4);
+    columns->addLayout(right, 5);
 }
 
 void ConsoleWindow::showButton(int number)
@@ -157,27 +235,63 @@ void ConsoleWindow::setScreens(const QStringList &labels, int stageIndex)
     m_stageScreen->setCurrentIndex(stageIndex);
 }
 
+void ConsoleWindow::setOpenWindows(const QStringList &names)
+{
+    QStringList lines;
+    for (const QString &name : names)
+        lines.append(name + QStringLiteral("已打开"));
+    m_openWindows->setText(lines.join(QStringLiteral("；")));
+}
+
 void ConsoleWindow::notePresenterKey(int key)
 {
     m_lastKey = QKeySequence(key).toString(QKeySequence::NativeText) + QStringLiteral("，") +
                 QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    refreshKeys();
+    m_lastKeyLabel->setText(m_lastKey);
+    refreshStrip();
 }
 
-void ConsoleWindow::refreshKeys()
+void ConsoleWindow::refreshStripSoon()
 {
-    const bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
-    QString text = active ? QStringLiteral("程序在前台，按键有效")
-                          : QStringLiteral("程序不在前台，按键无效：请点一下控制台");
-    if (!m_lastKey.isEmpty())
-        text += QStringLiteral("（最近一次：") + m_lastKey + QStringLiteral("）");
-    m_keys->setText(text);
+    if (m_stripPending)
+        return;
+    m_stripPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_stripPending = false;
+        refreshStrip();
+    });
+}
+
+void ConsoleWindow::refreshStrip()
+{
+    const PresenterRule::Situation situation =
+        m_stage.situation ? m_stage.situation() : PresenterRule::Situation{};
+    m_projector->setText(situation.stageUnseen ? QStringLiteral("投影已断开")
+                                               : QStringLiteral("投影：已连接 · 直播中"));
+    m_projector->setStyleSheet(situation.stageUnseen ? QStringLiteral("color: #c00000;")
+                                                     : QStringLiteral("color: #007000;"));
+    m_clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    m_rollTime->setText(rollTime(m_event, situation.rolling));
+    m_nextStep->setText(QStringLiteral("下一步：") + PresenterRule::nextStep(m_event, situation));
+    PresenterRule::Situation clicked = situation;
+    clicked.keysReachTheDraw = true;
+    clicked.windowInFront.clear();
+    const PresenterRule::Answer answer = PresenterRule::of(m_event, clicked);
+    QString caption = QStringLiteral("—");
+    if (answer.outcome == PresenterRule::Outcome::Press)
+        caption = situation.rolling ? QStringLiteral("停止") : QStringLiteral("开始");
+    else if (answer.outcome == PresenterRule::Outcome::HeldByRedraw)
+        caption = QStringLiteral("回到补抽窗口");
+    m_next->setText(caption);
+    m_next->setEnabled(answer.outcome == PresenterRule::Outcome::Press ||
+                       answer.outcome == PresenterRule::Outcome::HeldByRedraw);
+    m_keys->setText(PresenterRule::presenterLine(m_event, situation));
 }
 
 void ConsoleWindow::refresh()
 {
-    const EventSummary::Summary summary =
-        EventSummary::of(m_event, m_prizeName, m_rolling && m_rolling());
+    const bool rolling = m_stage.situation && m_stage.situation().rolling;
+    const EventSummary::Summary summary = EventSummary::of(m_event, m_stage.prizeName, rolling);
     m_roster->setText(summary.roster);
     m_roster->setToolTip(m_event.rosterPath);
     m_pool->setText(summary.poolSize);
@@ -192,26 +306,80 @@ void ConsoleWindow::refresh()
                 m_levels->item(row, column)->setText(cells[column]);
         }
     }
-    refreshKeys();
+    refreshStrip();
     refreshPreview();
 }
 
 void ConsoleWindow::refreshPreview()
 {
-    if (!m_stage || !m_stage->isVisible() || !isVisible())
+    if (!m_stageWindow || !m_stageWindow->isVisible() || !isVisible())
         return;
     // The stage's pixels as they are on its screen: no second painting of the stage.
     QPixmap shot;
-    if (QScreen *screen = m_stage->screen(); screen && m_stage->windowHandle())
-        shot = screen->grabWindow(m_stage->winId());
+    if (QScreen *screen = m_stageWindow->screen(); screen && m_stageWindow->windowHandle())
+        shot = screen->grabWindow(m_stageWindow->winId());
     if (shot.isNull())
-        shot = m_stage->grab();
+        shot = m_stageWindow->grab();
     if (shot.isNull())
         return;
+    // The picture's shape as it is now: the stage covers its screen only once it is shown there.
+    if (shot.width() > 0 && shot.height() > 0) {
+        m_stageAspect = double(shot.height()) / shot.width();
+        placePreview();
+    }
     // A fast scale: the preview only has to show what the hall sees, and the stage's share of
     // the processor must stay with the stage.
     m_preview->setPixmap(
         shot.scaled(m_preview->contentsRect().size(), Qt::KeepAspectRatio, Qt::FastTransformation));
+}
+
+void ConsoleWindow::placePreview()
+{
+    // As tall as the stage's shape asks at the preview's width, within half the window: no bars
+    // above and below the picture.
+    const int wanted = std::min(int(m_preview->width() * m_stageAspect), height() / 2);
+    if (wanted > 0 && m_preview->height() != wanted)
+        m_preview->setFixedHeight(std::max(wanted, kPreviewMinimumHeight));
+}
+
+void ConsoleWindow::scaleType()
+{
+    // 16 px type on a 768-line laptop, 22 px at 1080 lines; the operator reads it at arm's length.
+    const int base = std::clamp(height() / 46, 12, 48);
+    setPixelSize(this, base);
+    for (QLabel *label : {m_projector, m_clock, m_rollTime, m_openWindows})
+        setPixelSize(label, base * 5 / 4, true);
+    setPixelSize(m_nextStep, base * 3 / 2, true);
+    setPixelSize(m_next, base * 3 / 2, true);
+    m_next->setMinimumHeight(base * 3);
+    for (QPushButton *button : m_buttons) {
+        setPixelSize(button, base * 9 / 8);
+        button->setMinimumSize(base * 9, base * 5 / 2);
+    }
+    // The record's code, read across a desk and written down by the notary.
+    QFont code = m_recordCode->font();
+    code.setStyleHint(QFont::Monospace);
+    code.setFamily(QStringLiteral("monospace"));
+    code.setPixelSize(base * 2);
+    code.setBold(true);
+    m_recordCode->setFont(code);
+}
+
+void ConsoleWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    scaleType();
+    placePreview();
+}
+
+bool ConsoleWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A touchpad brushed in passing must not show the console to the hall.
+    if (watched == m_stageScreen && event->type() == QEvent::Wheel)
+        return true;
+    if (watched == m_preview && event->type() == QEvent::Resize)
+        placePreview();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ConsoleWindow::showEvent(QShowEvent *event)

@@ -5,6 +5,8 @@
 #include <array>
 #include <functional>
 
+#include "event/presenter_rule.h"
+
 class DrawEvent;
 class QComboBox;
 class QLabel;
@@ -14,19 +16,28 @@ class QTableWidget;
 class QTimer;
 
 // "控制台": the operator's window on the laptop while the stage has the projector. It presents the
-// same event as the stage: the nine buttons (a click here is the same press as on the stage), a
-// preview of what the hall sees, the roster, the levels, the log and the record's code.
+// same event as the stage: at the top the projector's state, the clock, the roll's time, the next
+// step and one large button that takes it; the nine buttons (a click here is the same press as
+// on the stage), a preview of what the hall sees, the roster, the levels, the log and the
+// record's code.
 class ConsoleWindow : public QWidget
 {
     Q_OBJECT
 public:
-    // `stage` is previewed; `prizeName(flag)` names a level's prize; `rolling()` tells whether a
-    // roll or a redraw runs now.
-    ConsoleWindow(DrawEvent &event, QWidget *stage, std::function<QString(int)> prizeName,
-                  std::function<bool()> rolling, QWidget *parent = nullptr);
+    // What the console reads of the stage and asks of it.
+    struct StageView
+    {
+        QWidget *window = nullptr;                           // previewed
+        std::function<QString(int)> prizeName;               // a level's prize
+        std::function<PresenterRule::Situation()> situation; // for the presenter's rule
+        std::function<void()> presenterPress;                // what the remote's press does
+    };
+    ConsoleWindow(DrawEvent &event, StageView stage, QWidget *parent = nullptr);
 
     // The screens to choose the stage from, as labels, with the stage's own.
     void setScreens(const QStringList &labels, int stageIndex);
+    // The operator's windows open now ("补抽窗口"), said at the top while any is.
+    void setOpenWindows(const QStringList &names);
     // A presenter key reached the program.
     void notePresenterKey(int key);
     // Everything the console shows, read again from the event now (the preview too).
@@ -35,34 +46,52 @@ public:
     static constexpr int kPreviewIntervalMs = 500; // 2 frames a second, within the 4 allowed
 
 signals:
+    // 切换舞台屏幕 with a screen chosen; the switch itself is confirmed first.
     void stageScreenChosen(int index);
 
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // Its close box is 关闭: the stage never stays behind without its buttons.
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
+    QWidget *buildStrip();
     void showButton(int number);
     void refreshPreview();
-    void refreshKeys();
+    void refreshStrip();
+    // Once the press that changed the buttons has run to its end.
+    void refreshStripSoon();
+    // Type that grows with the window, so that the console is read across a desk.
+    void scaleType();
+    void placePreview();
 
     DrawEvent &m_event;
-    QPointer<QWidget> m_stage;
-    std::function<QString(int)> m_prizeName;
-    std::function<bool()> m_rolling;
+    StageView m_stage;
+    QPointer<QWidget> m_stageWindow;
     std::array<QPushButton *, 9> m_buttons{};
+    QLabel *m_projector = nullptr;
+    QLabel *m_clock = nullptr;
+    QLabel *m_rollTime = nullptr;
+    QLabel *m_openWindows = nullptr;
+    QLabel *m_nextStep = nullptr;
+    QPushButton *m_next = nullptr;
     QLabel *m_preview = nullptr;
     QLabel *m_roster = nullptr;
     QLabel *m_pool = nullptr;
     QLabel *m_fingerprint = nullptr;
     QLabel *m_recordCode = nullptr;
     QLabel *m_keys = nullptr;
+    QLabel *m_lastKeyLabel = nullptr;
     QTableWidget *m_levels = nullptr;
     QListView *m_log = nullptr;
     QComboBox *m_stageScreen = nullptr;
+    QPushButton *m_switchScreen = nullptr;
     QTimer *m_refresh = nullptr;
     QString m_lastKey; // the last presenter key seen, with its time
+    bool m_stripPending = false;
+    double m_stageAspect = 9.0 / 16.0; // the stage's height over its width, as last seen
 };

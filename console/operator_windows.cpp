@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include "windows/window_names.h"
 
 OperatorWindows::OperatorWindows(QWidget *stage, QObject *parent) : QObject(parent), m_stage(stage)
 {
@@ -29,6 +32,13 @@ bool OperatorWindows::isOperatorWindow(const QWidget *window) const
     return type == Qt::Window || type == Qt::Dialog;
 }
 
+QWidget *OperatorWindows::desk() const
+{
+    if (m_screen && m_console)
+        return m_console;
+    return m_stage;
+}
+
 void OperatorWindows::centre(QWidget *window) const
 {
     if (!m_screen)
@@ -40,20 +50,59 @@ void OperatorWindows::centre(QWidget *window) const
     window->move(frame.topLeft());
 }
 
+void OperatorWindows::keepAboveDesk(QWidget *window) const
+{
+    QWidget *over = desk();
+    QWindow *handle = window->windowHandle();
+    if (!over || !handle || over == window)
+        return;
+    over->winId();
+    if (QWindow *deskHandle = over->windowHandle();
+        deskHandle && handle->transientParent() != deskHandle && !handle->isAncestorOf(deskHandle))
+        handle->setTransientParent(deskHandle);
+}
+
 void OperatorWindows::gatherOpenWindows()
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && isOperatorWindow(window) && window->screen() != m_screen)
+        if (!window->isVisible() || !isOperatorWindow(window))
+            continue;
+        keepAboveDesk(window);
+        if (m_screen && window->screen() != m_screen)
             centre(window);
+        window->raise();
     }
+}
+
+QStringList OperatorWindows::openWindowNames() const
+{
+    QStringList names;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && isOperatorWindow(window))
+            names.append(WindowNames::of(window));
+    }
+    return names;
 }
 
 bool OperatorWindows::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Show && m_screen && watched->isWidgetType()) {
-        auto *window = static_cast<QWidget *>(watched);
-        if (isOperatorWindow(window))
-            centre(window);
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType())
+        return false;
+    auto *window = static_cast<QWidget *>(watched);
+    if (!isOperatorWindow(window))
+        return false;
+    if (type == QEvent::Show) {
+        keepAboveDesk(window);
+        centre(window);
+        // The keyboard goes to the window that opened, once it is on the screen.
+        QTimer::singleShot(0, window, [window] {
+            if (window->isVisible()) {
+                window->raise();
+                window->activateWindow();
+            }
+        });
     }
+    QTimer::singleShot(0, this, &OperatorWindows::openWindowsChanged);
     return false;
 }

@@ -3,12 +3,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QScreen>
+#include <QStringList>
 
 class QWidget;
 
-// While the console has a screen of its own, every window the operator answers (the settings,
-// the password, 补抽, the file dialog, every message box) opens centred on the console's screen,
-// never on the stage; with one screen, windows open where they always have.
+// Every window the operator answers (the settings, the password, 补抽, 名单列设置, 说明, the file
+// dialog, every message box) stays above the operator's desk (the console while it has a screen
+// of its own, else the stage) and takes the keyboard when it opens, with a window manager or
+// without. While the console has a screen of its own they open centred on it, never on the stage.
 class OperatorWindows : public QObject
 {
     Q_OBJECT
@@ -20,7 +22,7 @@ public:
     // The console's screen, or nullptr when the stage's screen is the operator's too.
     void setScreen(QScreen *screen);
     QScreen *screen() const { return m_screen; }
-    // Moves the operator's windows that are open now onto the screen.
+    // Moves the operator's windows that are open now onto the screen, above the desk.
     void gatherOpenWindows();
 
     // Whether `window` is one the operator answers: a window or dialog of its own, not the stage,
@@ -28,11 +30,20 @@ public:
     bool isOperatorWindow(const QWidget *window) const;
     void setConsole(QWidget *console) { m_console = console; }
 
+    // The operator's windows open now, as the operator calls them ("补抽窗口", "提示框").
+    QStringList openWindowNames() const;
+
+signals:
+    void openWindowsChanged();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void centre(QWidget *window) const;
+    // Above the desk: its transient window, so that a click on the desk never buries it.
+    void keepAboveDesk(QWidget *window) const;
+    QWidget *desk() const;
 
     QPointer<QWidget> m_stage;
     QPointer<QWidget> m_console;

@@ -6,9 +6,11 @@
 
 #include "console/console_window.h"
 #include "console/operator_windows.h"
+#include "console/screen_names.h"
 #include "console/stage_screens.h"
 #include "draw/main_form.h"
 #include "draw/presenter_keys.h"
+#include "platform/message_box.h"
 #include "windows/window_setup.h"
 
 namespace {
@@ -50,50 +52,122 @@ void ScreenArrangement::arrange()
 {
     if (!m_stage)
         return;
+    if (m_asking) {
+        m_arrangeAfterAsking = true; // the screens changed while the operator was asked
+        return;
+    }
     const QList<QScreen *> screens = QGuiApplication::screens();
     const QList<StageScreens::Screen> described = screensNow();
-    const StageScreens::Plan plan =
-        StageScreens::plan(described, StageScreens::chosenStage(m_programDirectory));
     if (screens.isEmpty())
         return;
+    const QString chosen = StageScreens::chosenStage(m_programDirectory);
+    StageScreens::Plan plan = StageScreens::plan(described, chosen);
+    if (!m_choiceConfirmed && !chosen.isEmpty() && StageScreens::stageOnPrimary(described, plan)) {
+        // The laptop's own screen shown to the hall, from a choice of another day: asked first.
+        const StageScreens::Plan fallback = StageScreens::plan(described, QString());
+        if (confirmPrimaryStage(StageScreens::label(described[plan.stage]),
+                                screens.value(fallback.console))) {
+            m_choiceConfirmed = true;
+        } else {
+            StageScreens::forgetStage(m_programDirectory);
+            plan = fallback;
+        }
+        if (!m_stage)
+            return;
+        if (m_arrangeAfterAsking) {
+            m_arrangeAfterAsking = false;
+            arrangeSoon();
+            return;
+        }
+    }
     m_stageScreen = screens.value(plan.stage);
     m_consoleScreen = plan.console >= 0 ? screens.value(plan.console) : nullptr;
 
     m_stage->setButtonColumnShown(!m_consoleScreen);
+    // The projector went while the console was in use: the hall sees nothing of the stage.
+    m_stage->setStageUnseen(!m_consoleScreen && m_console);
     m_stage->showOnStage(m_stageScreen);
     m_operatorWindows->setScreen(m_consoleScreen);
     if (!m_consoleScreen) {
         if (m_console)
             m_console->hide(); // kept, so that nothing it started is cut off
+        m_operatorWindows->gatherOpenWindows();
         return;
     }
     if (!m_console) {
         MainForm *stage = m_stage;
-        m_console = std::make_unique<ConsoleWindow>(
-            stage->event(), stage, [stage](int flag) { return stage->prizeName(flag); },
-            [stage] { return stage->isRolling(); });
+        ConsoleWindow::StageView view;
+        view.window = stage;
+        view.prizeName = [stage](int flag) { return stage->prizeName(flag); };
+        view.situation = [stage] { return stage->presenterSituation(); };
+        view.presenterPress = [stage] { stage->presenterPress(); };
+        m_console = std::make_unique<ConsoleWindow>(stage->event(), view);
         m_operatorWindows->setConsole(m_console.get());
         stage->presenterKeys()->addWindow(m_console.get());
         connect(stage->presenterKeys(), &PresenterKeys::keyPressed, m_console.get(),
                 &ConsoleWindow::notePresenterKey);
         connect(m_console.get(), &ConsoleWindow::stageScreenChosen, this,
                 &ScreenArrangement::chooseStage);
+        connect(m_operatorWindows, &OperatorWindows::openWindowsChanged, m_console.get(),
+                [this] { m_console->setOpenWindows(m_operatorWindows->openWindowNames()); });
     }
     QStringList labels;
     for (const StageScreens::Screen &screen : described)
         labels.append(StageScreens::label(screen));
     m_console->setScreens(labels, plan.stage);
+    m_console->setOpenWindows(m_operatorWindows->openWindowNames());
     WindowSetup::moveToScreen(m_console.get(), m_consoleScreen);
     m_console->setGeometry(m_consoleScreen->availableGeometry());
     m_console->showMaximized();
     m_operatorWindows->gatherOpenWindows();
 }
 
+bool ScreenArrangement::confirmPrimaryStage(const QString &label, QScreen *askOn)
+{
+    m_asking = true;
+    m_operatorWindows->setScreen(askOn);
+    MessageBoxService::Request request;
+    request.text = QStringLiteral("上次选择把舞台放在主屏幕 %1 上，观众将看到这块屏幕上的一切。"
+                                  "仍然把舞台放在这块屏幕上吗？")
+                       .arg(label);
+    request.caption = QStringLiteral("舞台屏幕");
+    request.icon = MessageBoxService::Icon::Question;
+    request.buttons = MessageBoxService::Buttons::OkCancel;
+    request.cancelIsDefault = true;
+    const bool confirmed =
+        MessageBoxService::current().ask(request) == MessageBoxService::Answer::Ok;
+    m_asking = false;
+    return confirmed;
+}
+
 void ScreenArrangement::chooseStage(int index)
 {
     const QList<QScreen *> screens = QGuiApplication::screens();
-    if (index < 0 || index >= screens.size())
+    if (index < 0 || index >= screens.size() || !m_console)
         return;
-    StageScreens::rememberStage(m_programDirectory, screens[index]->name());
+    const QList<StageScreens::Screen> described = screensNow();
+    // Each screen says its name while the operator decides; the stage's own screen chosen again
+    // only shows which is which.
+    ScreenNames::showOnEveryScreen();
+    if (screens[index] == m_stageScreen)
+        return;
+    MessageBoxService::Request request;
+    request.text = QStringLiteral("把舞台切换到屏幕 %1 吗？观众将看到这块屏幕上的一切。")
+                       .arg(StageScreens::label(described.value(index)));
+    request.caption = QStringLiteral("切换舞台屏幕");
+    request.icon = MessageBoxService::Icon::Question;
+    request.buttons = MessageBoxService::Buttons::OkCancel;
+    request.cancelIsDefault = true;
+    m_asking = true;
+    const bool confirmed =
+        MessageBoxService::current().ask(request) == MessageBoxService::Answer::Ok;
+    m_asking = false;
+    if (confirmed && index < QGuiApplication::screens().size() &&
+        QGuiApplication::screens().value(index) == screens.value(index)) {
+        StageScreens::rememberStage(m_programDirectory, screens[index]->name());
+        m_choiceConfirmed = true;
+    }
+    m_arrangeAfterAsking = false;
+    // Declined or not, the screens as they are now: the choice box shows the stage's own again.
     arrange();
 }

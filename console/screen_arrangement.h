@@ -12,7 +12,10 @@ class OperatorWindows;
 // Gives the stage and the console their screens, at start-up and whenever a screen comes or
 // goes: with two screens or more the stage covers its screen without its button column and the
 // console fills the operator's; with one, the stage has its buttons back and the console closes.
-// Nothing of the event changes: a roll keeps rolling, an open dialog stays open.
+// Nothing of the event changes: a roll keeps rolling, an open dialog stays open. When the
+// projector goes while the console was in use, the stage is unseen until a second screen returns.
+// The stage changes screens only on purpose: the operator's switch, or a remembered choice that
+// puts it on the primary screen, is confirmed first.
 class ScreenArrangement : public QObject
 {
     Q_OBJECT
@@ -30,6 +33,9 @@ public:
 private:
     void arrangeSoon(); // once Qt has moved the windows of a screen that went
     void chooseStage(int index);
+    // Whether the operator still wants the remembered choice that puts the stage on `label`,
+    // the primary screen; asked on the screen the console has without that choice.
+    bool confirmPrimaryStage(const QString &label, QScreen *askOn);
 
     QPointer<MainForm> m_stage;
     QString m_programDirectory;
@@ -38,4 +44,7 @@ private:
     QPointer<QScreen> m_stageScreen;
     QPointer<QScreen> m_consoleScreen;
     bool m_arrangePending = false;
+    bool m_choiceConfirmed = false; // the remembered stage screen was confirmed in this run
+    bool m_asking = false;          // a question of the arrangement is open
+    bool m_arrangeAfterAsking = false;
 };

@@ -1,6 +1,7 @@
 #include "console/stage_screens.h"
 
 #include <QDir>
+#include <QFile>
 
 #include "platform/checked_file.h"
 #include "platform/text_codec.h"
@@ -58,6 +59,17 @@ bool rememberStage(const QString &programDirectory, const QString &screenName)
 {
     return CheckedFile::replace(QDir(programDirectory).filePath(kChoiceFile),
                                 screenName.toUtf8() + "\r\n");
+}
+
+void forgetStage(const QString &programDirectory)
+{
+    QFile::remove(QDir(programDirectory).filePath(kChoiceFile));
+}
+
+bool stageOnPrimary(const QList<Screen> &screens, const Plan &plan)
+{
+    return plan.console >= 0 && plan.stage >= 0 && plan.stage < screens.size() &&
+           screens[plan.stage].primary;
 }
 
 } // namespace StageScreens

@@ -32,5 +32,11 @@ QString label(const Screen &screen);
 // The stage screen the operator chose, remembered in the program directory; empty when none.
 QString chosenStage(const QString &programDirectory);
 bool rememberStage(const QString &programDirectory, const QString &screenName);
+// The choice set aside: the next start places the stage by the rule above.
+void forgetStage(const QString &programDirectory);
+
+// Whether the plan puts the stage on the primary screen while there is another: the laptop's own
+// screen shown to the hall, which a remembered choice may only do once the operator confirms it.
+bool stageOnPrimary(const QList<Screen> &screens, const Plan &plan);
 
 } // namespace StageScreens

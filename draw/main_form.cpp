@@ -30,6 +30,7 @@
 #include "windows/instructions_form.h"
 #include "windows/prize_settings_form.h"
 #include "windows/start_lock_form.h"
+#include "windows/window_names.h"
 #include "windows/window_setup.h"
 
 using Look::Face;
@@ -109,14 +110,70 @@ MainForm::MainForm(QWidget *parent)
     Form_Load();
     // The pointer leaves the projected stage alone; a presenter's remote drives the draw.
     m_pointer = new PointerHider(this, 3000);
-    m_presenterKeys = new PresenterKeys(this, [this] { return presenterTarget(); });
+    m_presenterKeys = new PresenterKeys(this, [this] { presenterPress(); });
     qApp->installEventFilter(m_presenterKeys);
 }
 
-QPushButton *MainForm::presenterTarget() const
+RedrawForm *MainForm::openRedrawWindow() const
 {
-    const bool redrawWindowOpen = m_redrawForm && m_redrawForm->isVisible();
-    return commandButton(m_event->presenterButton(Timer1->isEnabled(), redrawWindowOpen));
+    return m_redrawForm && m_redrawForm->isVisible() ? m_redrawForm.data() : nullptr;
+}
+
+PresenterRule::Situation MainForm::presenterSituation() const
+{
+    PresenterRule::Situation situation;
+    situation.rolling = Timer1->isEnabled();
+    situation.redrawWindowOpen = openRedrawWindow() != nullptr;
+    situation.stageUnseen = m_stageUnseen;
+    // Keys reach the window that has the keyboard: they drive the draw only in the stage's or
+    // the console's.
+    const QWidget *active = QApplication::activeWindow();
+    situation.keysReachTheDraw = active ? m_presenterKeys->drivesTheDraw(active)
+                                        : m_presenterKeys->reachedTheDrawLately();
+    if (active && !situation.keysReachTheDraw)
+        situation.windowInFront = WindowNames::of(active);
+    return situation;
+}
+
+void MainForm::presenterPress()
+{
+    // The press reached the draw, whichever window had the keyboard a moment ago.
+    PresenterRule::Situation situation = presenterSituation();
+    situation.keysReachTheDraw = true;
+    situation.windowInFront.clear();
+    const PresenterRule::Answer answer = PresenterRule::of(*m_event, situation);
+    if (answer.outcome == PresenterRule::Outcome::HeldByRedraw)
+        remindRedraw();
+    else if (answer.outcome == PresenterRule::Outcome::Press)
+        m_event->press(answer.button);
+}
+
+void MainForm::remindRedraw()
+{
+    if (RedrawForm *form = openRedrawWindow())
+        form->remind();
+}
+
+void MainForm::setStageUnseen(bool unseen)
+{
+    m_stageUnseen = unseen;
+    m_unseenBanner->setVisible(unseen);
+    if (unseen)
+        m_unseenBanner->raise();
+}
+
+bool MainForm::goAheadUnseen(bool stop)
+{
+    if (!m_stageUnseen)
+        return true;
+    MessageBoxService::Request request;
+    request.text = stop ? QStringLiteral("投影已断开，观众看不到舞台。仍要停止吗？")
+                        : QStringLiteral("投影已断开，观众看不到舞台。仍要开始吗？");
+    request.caption = QStringLiteral("抽奖系统警告");
+    request.icon = MessageBoxService::Icon::Warning;
+    request.buttons = MessageBoxService::Buttons::OkCancel;
+    request.cancelIsDefault = true;
+    return MessageBoxService::current().ask(request) == MessageBoxService::Answer::Ok;
 }
 
 QPushButton *MainForm::commandButton(int number) const
@@ -202,6 +259,13 @@ void MainForm::buildControls()
                    twips(12375, 225, 1455, 525), font(), 0x000000FF, Qt::AlignLeft | Qt::AlignTop);
     Label3->setAutoFillBackground(true);
     Label3->setVisible(false);
+    // Shown only on the laptop, after the projector went: the hall cannot see it.
+    m_unseenBanner = plainLabel(QStringLiteral("投影已断开"), QStringLiteral("投影已断开"), this);
+    m_unseenBanner->setGeometry(twips(0, 0, kDesignWidthTwips, 900));
+    m_unseenBanner->setAlignment(Qt::AlignCenter);
+    m_unseenBanner->setFont(Look::font(Face::HeiTi, 28, true));
+    m_unseenBanner->setStyleSheet(QStringLiteral("background: #c00000; color: white;"));
+    m_unseenBanner->setVisible(false);
 
     Command5 = consoleButton(QStringLiteral("Command5"), QStringLiteral("奖项设置"), 3150, this);
     Command1 =
@@ -405,6 +469,8 @@ void MainForm::onSettingsAccepted()
 {
     m_event->setEnabled(1, true);
     m_event->setEnabled(5, false);
+    // The levels' rounds as configured, before any roster: the load sets the same again.
+    m_event->setCounters(settingsCounts());
 }
 
 void MainForm::Command8_Click()

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "event/draw_event.h"
+#include "event/presenter_rule.h"
 #include "record/event_record.h"
 #include "roster/roster_sheet.h"
 #include "windows/instructions_form.h"
@@ -90,6 +91,18 @@ public:
 
     PointerHider *pointerHider() const { return m_pointer; }
     PresenterKeys *presenterKeys() const { return m_presenterKeys; }
+    // What the program around the event is doing, for the presenter's rule; whether keys reach
+    // the draw is read from the window that has the keyboard now.
+    PresenterRule::Situation presenterSituation() const;
+    // A press of the presenter's remote, or of the console's 下一步 button: the button the draw
+    // needs next, or the 补抽 window brought forward while it waits.
+    void presenterPress();
+    // The projector went while two screens were in use, and the stage stands on the laptop: a
+    // start or a stop is asked first, the remote does neither, and the stage says so.
+    void setStageUnseen(bool unseen);
+    bool stageUnseen() const { return m_stageUnseen; }
+    // The 补抽 window, open and waiting for its answer; nullptr when none is.
+    RedrawForm *openRedrawWindow() const;
     // A level's prize name as the prize settings hold it; empty before they are loaded.
     QString prizeName(int flag) const;
 
@@ -158,9 +171,13 @@ private:
     // 补抽: redrawing the absent winners of the last stopped round.
     void startRedraw(const QList<int> &ticked);
     void stopRedraw();
-    // The button a presenter's key presses now: the rolling one, else the one level left open.
-    QPushButton *presenterTarget() const;
     QPushButton *commandButton(int number) const;
+    // A level's button while the 补抽 window waits: the window comes forward instead.
+    void remindRedraw();
+    // With the stage unseen, whether the operator still wants the start or the stop.
+    bool goAheadUnseen(bool stop);
+    // The six counts of the prize settings as the draw reads them: c1 c2 c3 g1 g2 g3 n1 n2 n3.
+    std::array<std::optional<qint16>, 9> settingsCounts();
     void onPressed(int number); // a button pressed on any view
 
     void onSettingsAccepted();
@@ -180,6 +197,9 @@ private:
     QLabel *Label7 = nullptr;
     QLabel *Label3 = nullptr;
     QLabel *m_recordCode = nullptr; // the record's code beside Label6, for the hall's photographs
+    // "投影已断开", on the laptop the stage fell back to.
+    QLabel *m_unseenBanner = nullptr;
+    bool m_stageUnseen = false;
     QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command3 = nullptr, *Command4 = nullptr,
                 *Command5 = nullptr, *Command6 = nullptr, *Command7 = nullptr, *Command8 = nullptr,
                 *Command9 = nullptr;

@@ -58,7 +58,19 @@ void MainForm::Command4_Click()
 
 void MainForm::levelClick(int flag)
 {
+    // The 补抽 window holds the event until it is answered: the round before could never be
+    // redrawn once the next roll starts.
+    if (openRedrawWindow()) {
+        remindRedraw();
+        return;
+    }
     const PrizeLevel &level = prizeLevel(flag);
+    // With the hall unable to see the stage, a start or a stop is asked first (a stop too soon
+    // is ignored as ever, without a question).
+    const bool stopping = Timer1->isEnabled() && nflag == flag;
+    const bool acts = stopping ? m_event->rollCanStop() : m_event->levelCanStart(flag);
+    if (acts && !goAheadUnseen(stopping))
+        return;
     if (level.stopsWaitingTune)
         WindowsMediaPlayer2->stop();
     const DrawEvent::LevelClick click = m_event->clickLevel(level, Timer1->isEnabled());

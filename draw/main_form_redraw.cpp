@@ -17,6 +17,8 @@ using Journal::textsOf;
 void MainForm::Command6_Click()
 {
     if (m_redraw.rolling) {
+        if (m_event->rollCanStop() && !goAheadUnseen(true))
+            return;
         stopRedraw();
         return;
     }
@@ -35,6 +37,8 @@ void MainForm::Command6_Click()
 
 void MainForm::startRedraw(const QList<int> &ticked)
 {
+    if (!goAheadUnseen(false))
+        return;
     if (!m_event->beginRedraw(ticked)) {
         showMessage(QStringLiteral("剩余人数不足，无法补抽！"));
         return;

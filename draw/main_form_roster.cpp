@@ -55,6 +55,15 @@ std::optional<MainForm::SheetChoice> MainForm::chooseSheetColumns(const QByteArr
     return SheetChoice{form.source(), form.pool(), form.rules()};
 }
 
+std::array<std::optional<qint16>, 9> MainForm::settingsCounts()
+{
+    const int fields[] = {1, 3, 5, 1, 3, 5, 2, 4, 6};
+    std::array<std::optional<qint16>, 9> counts;
+    for (size_t k = 0; k < std::size(fields); ++k)
+        counts[k] = NumericText::toInt16(prizeSettings()->fieldText(fields[k]));
+    return counts;
+}
+
 void MainForm::Command1_Click()
 {
     PrizeSettingsForm *settings = prizeSettings();
@@ -123,10 +132,7 @@ void MainForm::Command1_Click()
 
     // The counts are converted before anything is written, so the journal records them; they
     // are stored after the results file exists, in their order, up to a text that fails.
-    const int fields[] = {1, 3, 5, 1, 3, 5, 2, 4, 6};
-    std::array<std::optional<qint16>, 9> counts;
-    for (size_t k = 0; k < std::size(fields); ++k)
-        counts[k] = NumericText::toInt16(settings->fieldText(fields[k]));
+    const std::array<std::optional<qint16>, 9> counts = settingsCounts();
 
     const QDateTime now = QDateTime::currentDateTime();
     const QString resultsPath = Results::freePath(mstrPath, now);

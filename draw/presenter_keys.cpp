@@ -1,11 +1,14 @@
 #include "draw/presenter_keys.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPushButton>
+#include <QWidget>
+#include <QWindow>
 
-PresenterKeys::PresenterKeys(QWidget *stage, std::function<QPushButton *()> target)
-    : QObject(stage), m_stage(stage), m_target(std::move(target))
+PresenterKeys::PresenterKeys(QWidget *stage, std::function<void()> press)
+    : QObject(stage), m_stage(stage), m_press(std::move(press))
 {
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { m_reachedTheDraw = false; });
 }
 
 bool PresenterKeys::isPresenterKey(int key)
@@ -83,9 +86,9 @@ bool PresenterKeys::eventFilter(QObject *watched, QEvent *event)
     // Taken from every control of the stage, so Space on a focused 关闭 never closes; a held key
     // presses once, however long it is held.
     if (type == QEvent::KeyPress && isNewPress(*key)) {
+        m_reachedTheDraw = true;
         emit keyPressed(key->key());
-        if (QPushButton *button = m_target(); button && button->isEnabled())
-            button->click();
+        m_press();
     }
     return true;
 }

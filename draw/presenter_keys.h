@@ -7,7 +7,6 @@
 #include <functional>
 
 class QKeyEvent;
-class QPushButton;
 class QWidget;
 
 // A presenter's remote and the keyboard on the stage: PageDown, PageUp, the arrows, Space,
@@ -17,12 +16,17 @@ class PresenterKeys : public QObject
 {
     Q_OBJECT
 public:
-    // `target` names the button to press now, or nullptr when the keys do nothing.
-    PresenterKeys(QWidget *stage, std::function<QPushButton *()> target);
+    // `press` does what a press of the remote does now (the stage decides, by the event's rule).
+    PresenterKeys(QWidget *stage, std::function<void()> press);
 
     static bool isPresenterKey(int key);
     // Another window whose keys drive the draw as the stage's do: the operator's console.
     void addWindow(QWidget *window);
+    // Whether keys typed in `window` drive the draw: the stage's and the console's do.
+    bool drivesTheDraw(const QWidget *window) const;
+    // A presenter key reached the draw since the keyboard last changed windows: keys work, even
+    // when the desktop has not told which window has the keyboard (as after a screen came back).
+    bool reachedTheDrawLately() const { return m_reachedTheDraw; }
 
 signals:
     // A presenter key went down in a window that drives the draw (not its auto-repeat).
@@ -36,11 +40,11 @@ private:
     // release and a press with the same timestamp, Windows as presses without a release.
     bool isNewPress(const QKeyEvent &press);
     void noteRelease(const QKeyEvent &release);
-    bool drivesTheDraw(const QWidget *window) const;
 
     QWidget *m_stage;
     QList<QPointer<QWidget>> m_others;
-    std::function<QPushButton *()> m_target;
+    std::function<void()> m_press;
     QSet<int> m_held;                 // presenter keys down now
     QHash<int, quint64> m_releasedAt; // each key's last release, for X11's repeat pairs
+    bool m_reachedTheDraw = false;
 };

@@ -196,7 +196,7 @@ DrawEvent::LevelClick DrawEvent::clickLevel(const PrizeLevel &level, bool rollin
         setEnabled(levelButton(other), false);
 
     const bool poolTooSmall = !(eligibleUpperBound(flag) > winnersPerRound(flag));
-    if (poolTooSmall || roundsLeft(flag) <= 0) {
+    if (!levelCanStart(flag)) {
         LevelClick refused;
         if (poolTooSmall) {
             refused.refusal = iCount > 0 ? QStringLiteral("参与抽奖人数小于奖项数量，不用进行抽奖，"
@@ -213,6 +213,11 @@ DrawEvent::LevelClick DrawEvent::clickLevel(const PrizeLevel &level, bool rollin
         return {LevelClick::Kind::Start, QString()};
     }
     return {LevelClick::Kind::Stop, QString()};
+}
+
+bool DrawEvent::levelCanStart(int flag) const
+{
+    return eligibleUpperBound(flag) > winnersPerRound(flag) && roundsLeft(flag) > 0;
 }
 
 void DrawEvent::beginRoll(const PrizeLevel &level)

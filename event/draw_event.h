@@ -130,6 +130,9 @@ public:
         QString refusal;
     };
     LevelClick clickLevel(const PrizeLevel &level, bool rolling);
+    // Whether a click on an idle level's button would start its roll: rounds left and enough
+    // people who may win it.
+    bool levelCanStart(int flag) const;
     // A level's roll starts: the last stop can no longer be redrawn, the button says 停止.
     void beginRoll(const PrizeLevel &level);
     // A level's stop: the round's number and its winners as the last tick showed them; false

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -57,8 +58,12 @@ RedrawForm::RedrawForm(const QStringList &winners, QWidget *parent)
     m_start->setObjectName(QStringLiteral("start"));
     auto *cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setObjectName(QStringLiteral("cancel"));
+    // Where a press of a level's button is answered while the window waits.
+    m_reminder = new QLabel(this);
+    m_reminder->setObjectName(QStringLiteral("提醒"));
+    m_reminder->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
+    buttons->addWidget(m_reminder, 1);
     buttons->addWidget(m_start);
     buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
@@ -99,6 +104,12 @@ void RedrawForm::showForward()
         setAttribute(Qt::WA_KeyboardFocusChange); // styles draw the focus frame at once
         m_boxes.first()->setFocus(Qt::TabFocusReason);
     }
+}
+
+void RedrawForm::remind()
+{
+    m_reminder->setText(QStringLiteral("请先完成或取消补抽"));
+    showForward();
 }
 
 void RedrawForm::filter(const QString &text)

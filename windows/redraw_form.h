@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -18,6 +19,8 @@ public:
     explicit RedrawForm(const QStringList &winners, QWidget *parent = nullptr);
 
     void showForward();
+    // A press that would start a roll while the window waits: it comes forward and says so.
+    void remind();
     // The positions (in stage order) of the ticked winners.
     QList<int> ticked() const;
 
@@ -39,5 +42,6 @@ private:
     QList<QCheckBox *> m_boxes;
     QLineEdit *m_filter = nullptr; // with more winners than rows in view
     QPushButton *m_start = nullptr;
+    QLabel *m_reminder = nullptr;
     bool m_shownBefore = false;
 };

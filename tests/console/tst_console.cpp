@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QStringListModel>
@@ -15,16 +18,22 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
 #include <memory>
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "console/console_window.h"
 #include "console/screen_arrangement.h"
 #include "console/stage_screens.h"
+#include "event/presenter_rule.h"
+#include "event/prize_levels.h"
 #include "platform/message_box.h"
 #include "support/stage.h"
 #include "windows/instructions_form.h"
 #include "windows/prize_settings_form.h"
+#include "windows/redraw_form.h"
 #include "windows/start_lock_form.h"
 
 namespace {
@@ -57,6 +66,23 @@ QString screenOf(const QWidget *window)
     return window && window->screen() ? window->screen()->name() : QString();
 }
 
+// The open top-level windows of that name.
+QList<QWidget *> openWindows(const QString &name)
+{
+    QList<QWidget *> found;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == name && w->isVisible())
+            found.append(w);
+    }
+    return found;
+}
+
+// The table's row of an event drawn to its end: nothing open, nothing rolling.
+bool allDrawn(const QList<int> &enabled, bool rolling)
+{
+    return enabled.isEmpty() && !rolling;
+}
+
 } // namespace
 
 // The stage on the projector and the console on the laptop, through the real windows on two
@@ -79,6 +105,19 @@ private slots:
     void theChosenStageScreenIsRemembered();
     void theConsolesCloseBoxIsClose();
     void presenterKeysFromTheConsole();
+    void aWheelOverTheStageScreenChoiceChangesNothing();
+    void aRememberedPrimaryStageIsConfirmedAtStartUp_data();
+    void aRememberedPrimaryStageIsConfirmedAtStartUp();
+    void theRedrawWindowHoldsTheEvent_data();
+    void theRedrawWindowHoldsTheEvent();
+    void operatorWindowsStayAboveTheConsole();
+    void noStopUnseenWhenTheProjectorGoes();
+    void thePresenterLineSaysWhatAPressDoes_data();
+    void thePresenterLineSaysWhatAPressDoes();
+    void theNextStepAndItsButton();
+    void thePresenterLineFollowsTheKeyboard();
+    void levelsShowTheirRoundsOnceTheSettingsAreConfirmed();
+    void theConsoleFitsALaptopScreen();
 
 private:
     void arrange();
@@ -87,6 +126,12 @@ private:
     void click(const QString &button) { m_stage->click(button); }
     QStringList drawRound(int flag) { return m_stage->drawRound(flag); }
     void prepare() { m_stage->prepare(m_dir->file(QStringLiteral("roster.vok"))); }
+    QString consoleText(const QString &label) const
+    {
+        return m_screens->console()->findChild<QLabel *>(label)->text();
+    }
+    // 补抽 opened from the console after one round of the third prize.
+    RedrawForm *openRedraw();
 
     std::unique_ptr<ProgramDir> m_dir;
     std::unique_ptr<Stage> m_stage;
@@ -209,8 +254,21 @@ void TestConsole::aWholeEventFromTheConsole()
     QCOMPARE(console->findChild<QLabel *>(QStringLiteral("名单指纹"))->text().size(), 16);
     QCOMPARE(console->findChild<QLabel *>(QStringLiteral("记录校验码"))->text(),
              form.event().record.code());
+    // The log as the stage keeps it, each line with its time and its level.
     auto *log = console->findChild<QListView *>(QStringLiteral("抽奖日志"));
-    QCOMPARE(qobject_cast<QStringListModel *>(log->model())->stringList(), m_stage->log());
+    const QStringList lines = m_stage->log();
+    QCOMPARE(log->model()->rowCount(), lines.size());
+    const QRegularExpression timed(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d  (一|二|三)等奖  "));
+    for (int row = 0; row < lines.size(); ++row) {
+        const QString shown = log->model()->index(row, 0).data().toString();
+        QVERIFY2(shown.endsWith(lines[row]) && timed.match(shown).hasMatch(), qPrintable(shown));
+    }
+    QVERIFY(log->model()->index(1, 0).data().toString().contains(QStringLiteral("  三等奖  ")));
+    QVERIFY(log->model()
+                ->index(lines.size() - 1, 0)
+                .data()
+                .toString()
+                .contains(QStringLiteral("  一等奖  ")));
     QCOMPARE(m_stage->log().last(), winners.last());
     // Every round reached the results file.
     QCOMPARE(m_dir->resultsFiles().size(), 1);
@@ -363,13 +421,42 @@ void TestConsole::theChosenStageScreenIsRemembered()
     ConsoleWindow *console = m_screens->console();
     auto *choice = console->findChild<QComboBox *>(QStringLiteral("舞台屏幕"));
     QCOMPARE(choice->count(), 2);
-    // The operator puts the stage on the laptop: the console takes the projector.
+    // The stage's own screen: the button only shows which screen is which.
+    m_stage->click(console, QStringLiteral("切换舞台屏幕"));
+    QCOMPARE(openWindows(QStringLiteral("屏幕名称")).size(), 2);
+    QVERIFY(m_stage->boxes.shown.isEmpty());
+    QTRY_VERIFY(openWindows(QStringLiteral("屏幕名称")).isEmpty());
+    // Choosing alone changes nothing: the switch is a button, and it asks.
+    choice->setCurrentIndex(0);
     emit choice->activated(0);
+    QCOMPARE(screenOf(&m_stage->form()), QStringLiteral("projector"));
+
+    m_stage->boxes.setNextAnswer(MessageBoxService::Answer::Cancel);
+    m_stage->click(console, QStringLiteral("切换舞台屏幕"));
+    // Every screen said its name while the operator decided.
+    const QList<QWidget *> names = openWindows(QStringLiteral("屏幕名称"));
+    QCOMPARE(names.size(), 2);
+    QSet<QString> named;
+    for (QWidget *name : names)
+        named.insert(screenOf(name) + QStringLiteral(" ") + qobject_cast<QLabel *>(name)->text());
+    QCOMPARE(named, (QSet<QString>{QStringLiteral("laptop laptop（1366×768）"),
+                                   QStringLiteral("projector projector（1920×1080）")}));
+    const MessageBoxService::Request asked = m_stage->boxes.shown.last();
+    QVERIFY(asked.text.contains(QStringLiteral("laptop（1366×768）")));
+    QVERIFY(asked.cancelIsDefault);
+    QCOMPARE(screenOf(&m_stage->form()), QStringLiteral("projector"));
+    QCOMPARE(choice->currentIndex(), 1); // the stage's own again
+    QVERIFY(StageScreens::chosenStage(m_dir->path()).isEmpty());
+    QTRY_VERIFY(openWindows(QStringLiteral("屏幕名称")).isEmpty());
+
+    // Confirmed: the operator puts the stage on the laptop, the console takes the projector.
+    choice->setCurrentIndex(0);
+    m_stage->click(console, QStringLiteral("切换舞台屏幕"));
     QTRY_COMPARE(screenOf(&m_stage->form()), QStringLiteral("laptop"));
     QTRY_COMPARE(screenOf(console), QStringLiteral("projector"));
     QCOMPARE(StageScreens::chosenStage(m_dir->path()), QStringLiteral("laptop"));
 
-    // The next start keeps the choice.
+    // The next start keeps the choice, once the operator confirms it.
     m_stage.reset();
     m_stage = std::make_unique<Stage>(*m_dir);
     arrange();
@@ -398,9 +485,370 @@ void TestConsole::presenterKeysFromTheConsole()
     QCOMPARE(form.g3, 2);
     QTest::keyClick(console, Qt::Key_PageDown);
     QVERIFY(form.isRolling());
-    QVERIFY(console->findChild<QLabel *>(QStringLiteral("翻页笔"))
-                ->text()
-                .contains(QStringLiteral("最近一次")));
+    QVERIFY(consoleText(QStringLiteral("最近按键")).contains(QStringLiteral("PgDown")));
+}
+
+void TestConsole::aWheelOverTheStageScreenChoiceChangesNothing()
+{
+    ConsoleWindow *console = m_screens->console();
+    auto *choice = console->findChild<QComboBox *>(QStringLiteral("舞台屏幕"));
+    choice->setFocus();
+    for (int notch : {120, -120}) {
+        const QPointF at(choice->width() / 2.0, choice->height() / 2.0);
+        QWheelEvent wheel(at, choice->mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(choice, &wheel);
+        QCOMPARE(choice->currentIndex(), 1);
+    }
+    QApplication::processEvents();
+    QCOMPARE(screenOf(&m_stage->form()), QStringLiteral("projector"));
+    QCOMPARE(screenOf(console), QStringLiteral("laptop"));
+    QVERIFY(StageScreens::chosenStage(m_dir->path()).isEmpty());
+    QVERIFY(m_stage->boxes.shown.isEmpty());
+}
+
+void TestConsole::aRememberedPrimaryStageIsConfirmedAtStartUp_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<QString>("stage");
+    QTest::newRow("confirmed: the laptop shows the stage") << true << "laptop";
+    QTest::newRow("declined: the projector, and the choice forgotten") << false << "projector";
+}
+
+void TestConsole::aRememberedPrimaryStageIsConfirmedAtStartUp()
+{
+    QFETCH(bool, confirmed);
+    QFETCH(QString, stage);
+    m_stage.reset();
+    QVERIFY(StageScreens::rememberStage(m_dir->path(), QStringLiteral("laptop")));
+    m_stage = std::make_unique<Stage>(*m_dir);
+    if (!confirmed)
+        m_stage->boxes.setNextAnswer(MessageBoxService::Answer::Cancel);
+    arrange();
+    QCOMPARE(m_stage->boxes.shown.size(), 1);
+    const MessageBoxService::Request asked = m_stage->boxes.shown.first();
+    QVERIFY(asked.text.contains(QStringLiteral("laptop（1366×768）")));
+    QVERIFY(asked.cancelIsDefault);
+    QTRY_COMPARE(screenOf(&m_stage->form()), stage);
+    QCOMPARE(StageScreens::chosenStage(m_dir->path()).isEmpty(), !confirmed);
+    // Asked once a run: a second arrangement keeps the answer.
+    m_screens->arrange();
+    QCOMPARE(m_stage->boxes.shown.size(), 1);
+    QCOMPARE(screenOf(&m_stage->form()), stage);
+}
+
+RedrawForm *TestConsole::openRedraw()
+{
+    prepare();
+    drawRound(3);
+    click(QStringLiteral("Command6"));
+    const QList<QWidget *> open = openWindows(QStringLiteral("补抽"));
+    return open.size() == 1 ? qobject_cast<RedrawForm *>(open.first()) : nullptr;
+}
+
+void TestConsole::theRedrawWindowHoldsTheEvent_data()
+{
+    QTest::addColumn<QString>("press");
+    QTest::newRow("the level's button on the console") << "level";
+    QTest::newRow("a presenter key on the console") << "key";
+    QTest::newRow("the console's next-step button") << "next";
+}
+
+void TestConsole::theRedrawWindowHoldsTheEvent()
+{
+    QFETCH(QString, press);
+    RedrawForm *redraw = openRedraw();
+    QVERIFY(redraw);
+    MainForm &form = m_stage->form();
+    ConsoleWindow *console = m_screens->console();
+    QTRY_COMPARE(consoleText(QStringLiteral("打开的窗口")), QStringLiteral("补抽窗口已打开"));
+    QTRY_COMPARE(consoleText(QStringLiteral("翻页笔")), QStringLiteral("翻页笔暂停：补抽窗口打开"));
+    const QStringList logBefore = m_stage->log();
+    if (press == QStringLiteral("level"))
+        click(Stage::levelButton(3));
+    else if (press == QStringLiteral("key"))
+        QTest::keyClick(console, Qt::Key_PageDown);
+    else
+        click(QStringLiteral("下一步按钮"));
+    // No roll: the round before can still be redrawn, and the window says why.
+    QVERIFY(!form.isRolling());
+    QCOMPARE(form.g3, 2);
+    QCOMPARE(m_stage->text(QStringLiteral("Command2")), QStringLiteral("三等奖"));
+    QVERIFY(redraw->isVisible());
+    QCOMPARE(redraw->findChild<QLabel *>(QStringLiteral("提醒"))->text(),
+             QStringLiteral("请先完成或取消补抽"));
+    QTRY_COMPARE(QApplication::activeWindow(), redraw);
+    QCOMPARE(m_stage->log(), logBefore);
+
+    // Answered: the redraw runs and the event goes on.
+    redraw->findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(true);
+    m_stage->click(redraw, QStringLiteral("start"));
+    QVERIFY(form.isRolling());
+    QTRY_VERIFY(consoleText(QStringLiteral("打开的窗口")).isEmpty());
+    form.Timer1_Timer();
+    click(QStringLiteral("Command6"));
+    QVERIFY(!form.isRolling());
+    drawRound(3);
+    QCOMPARE(form.g3, 1);
+}
+
+void TestConsole::operatorWindowsStayAboveTheConsole()
+{
+    ConsoleWindow *console = m_screens->console();
+    click(QStringLiteral("Command9"));
+    InstructionsForm *notes = m_stage->form().instructions();
+    QVERIFY(notes && notes->isVisible());
+    // Above the console, whatever is clicked there, and with the keyboard.
+    QCOMPARE(notes->windowHandle()->transientParent(), console->windowHandle());
+    QTRY_COMPARE(QApplication::activeWindow(), notes);
+    QTRY_COMPARE(consoleText(QStringLiteral("打开的窗口")), QStringLiteral("说明窗口已打开"));
+    QTRY_COMPARE(consoleText(QStringLiteral("翻页笔")), QStringLiteral("翻页笔暂停：说明窗口在前"));
+    notes->close();
+    QTRY_VERIFY(consoleText(QStringLiteral("打开的窗口")).isEmpty());
+
+    // 补抽 is the stage's own window, and still stays above the console.
+    RedrawForm *redraw = openRedraw();
+    QVERIFY(redraw);
+    QCOMPARE(redraw->windowHandle()->transientParent(), console->windowHandle());
+    QTRY_COMPARE(QApplication::activeWindow(), redraw);
+    // Without a console the stage is the operator's desk again.
+    setProjector(false);
+    QTRY_VERIFY(!console->isVisible());
+    QTRY_COMPARE(redraw->windowHandle()->transientParent(), m_stage->form().windowHandle());
+    setProjector(true);
+    QTRY_VERIFY(console->isVisible());
+    QTRY_COMPARE(redraw->windowHandle()->transientParent(), console->windowHandle());
+}
+
+void TestConsole::noStopUnseenWhenTheProjectorGoes()
+{
+    prepare();
+    MainForm &form = m_stage->form();
+    auto *banner = form.findChild<QLabel *>(QStringLiteral("投影已断开"));
+    QVERIFY(banner && banner->isHidden());
+    click(Stage::levelButton(3));
+    form.Timer1_Timer();
+    m_stage->boxes.shown.clear();
+    setProjector(false);
+    QTRY_COMPARE(screenOf(&form), QStringLiteral("laptop"));
+    QTRY_VERIFY(!banner->isHidden());
+
+    // The presenter's key alone never stops a roll the hall cannot see.
+    QTest::keyClick(&form, Qt::Key_PageDown);
+    QVERIFY(form.isRolling());
+    QVERIFY(m_stage->boxes.shown.isEmpty());
+    // The mouse asks first, 取消 by default; 取消 lets it roll on, nothing recorded.
+    m_stage->boxes.setNextAnswer(MessageBoxService::Answer::Cancel);
+    m_stage->click(&form, Stage::levelButton(3));
+    QCOMPARE(m_stage->boxes.texts(),
+             QStringList{QStringLiteral("投影已断开，观众看不到舞台。仍要停止吗？")});
+    QVERIFY(m_stage->boxes.shown.last().cancelIsDefault);
+    QVERIFY(form.isRolling());
+    QCOMPARE(form.g3, 3);
+    QVERIFY(m_stage->log().isEmpty());
+    m_stage->click(&form, Stage::levelButton(3)); // 确定
+    QVERIFY(!form.isRolling());
+    QCOMPARE(form.g3, 2);
+
+    // A start the same.
+    m_stage->boxes.setNextAnswer(MessageBoxService::Answer::Cancel);
+    m_stage->click(&form, Stage::levelButton(3));
+    QCOMPARE(m_stage->boxes.texts().last(),
+             QStringLiteral("投影已断开，观众看不到舞台。仍要开始吗？"));
+    QVERIFY(!form.isRolling());
+    QTest::keyClick(&form, Qt::Key_PageDown);
+    QVERIFY(!form.isRolling());
+
+    // The projector back: the stage is seen again, the keys work.
+    setProjector(true);
+    QTRY_VERIFY(m_screens->console()->isVisible());
+    QVERIFY(banner->isHidden());
+    const qsizetype asked = m_stage->boxes.shown.size();
+    QTest::keyClick(m_screens->console(), Qt::Key_PageDown);
+    QVERIFY(form.isRolling());
+    QCOMPARE(m_stage->boxes.shown.size(), asked);
+}
+
+void TestConsole::thePresenterLineSaysWhatAPressDoes_data()
+{
+    QTest::addColumn<QList<int>>("enabled"); // of the level buttons 2, 3, 4
+    QTest::addColumn<int>("nflag");
+    QTest::addColumn<bool>("rolling");
+    QTest::addColumn<bool>("redrawRolling");
+    QTest::addColumn<bool>("redrawWindowOpen");
+    QTest::addColumn<bool>("unseen");
+    QTest::addColumn<QString>("inFront"); // "": the stage or the console; "-": another program
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("next");
+    using L = QList<int>;
+    QTest::newRow("a third prize roll") << L{2} << 3 << true << false << false << false << ""
+                                        << "翻页笔：停止三等奖滚动"
+                                        << "停止 三等奖 第 2/3 轮";
+    QTest::newRow("the next round") << L{3} << 2 << false << false << false << false << ""
+                                    << "翻页笔：开始二等奖第 2/2 轮"
+                                    << "开始 二等奖 第 2/2 轮，3 人；名单剩余 40 人";
+    QTest::newRow("a redraw rolls") << L{} << 0 << true << true << false << false << ""
+                                    << "翻页笔：停止补抽滚动"
+                                    << "停止 三等奖 第 1 轮的补抽";
+    QTest::newRow("补抽 open") << L{3} << 0 << false << false << true << false << ""
+                               << "翻页笔暂停：补抽窗口打开"
+                               << "完成或取消补抽";
+    QTest::newRow("补抽 open, another program in front")
+        << L{3} << 0 << false << false << true << false << "-"
+        << "翻页笔暂停：补抽窗口打开"
+        << "完成或取消补抽";
+    QTest::newRow("two levels open") << L{2, 3} << 0 << false << false << false << false << ""
+                                     << "两个奖项可选，请用鼠标选择"
+                                     << "选择奖项（三等奖、二等奖）";
+    QTest::newRow("three levels open") << L{2, 3, 4} << 0 << false << false << false << false << ""
+                                       << "三个奖项可选，请用鼠标选择"
+                                       << "选择奖项（三等奖、二等奖、一等奖）";
+    QTest::newRow("说明 has the keyboard")
+        << L{2} << 3 << true << false << false << false << "说明窗口"
+        << "翻页笔暂停：说明窗口在前"
+        << "停止 三等奖 第 2/3 轮";
+    QTest::newRow("another program in front")
+        << L{2} << 3 << false << false << false << false << "-"
+        << "程序不在前台"
+        << "开始 三等奖 第 2/3 轮，4 人；名单剩余 40 人";
+    QTest::newRow("the projector gone mid-roll")
+        << L{2} << 3 << true << false << false << true << ""
+        << "翻页笔暂停：投影已断开"
+        << "投影已断开：请接好投影线，或用鼠标点按钮（会先确认）";
+    QTest::newRow("all drawn") << L{} << 0 << false << false << false << false << ""
+                               << "翻页笔：现在没有要按的按钮"
+                               << "抽奖已全部完成";
+}
+
+void TestConsole::thePresenterLineSaysWhatAPressDoes()
+{
+    QFETCH(QList<int>, enabled);
+    QFETCH(int, nflag);
+    QFETCH(bool, rolling);
+    QFETCH(bool, redrawRolling);
+    QFETCH(bool, redrawWindowOpen);
+    QFETCH(bool, unseen);
+    QFETCH(QString, inFront);
+    QFETCH(QString, line);
+    QFETCH(QString, next);
+    // An event under way: the third prize 3 rounds of 4, the second 2 of 3, the first 2 of 2;
+    // one round of each of the lower prizes drawn, 40 left in the pool.
+    DrawEvent event;
+    for (int number = 1; number <= 9; ++number)
+        event.setEnabled(number, enabled.contains(number));
+    event.str2 = QStringLiteral("results.txt");
+    event.ST = ProgramDir::people(40);
+    event.iCount = 39;
+    event.c3 = 3, event.g3 = allDrawn(enabled, rolling) ? 0 : 2, event.n3 = 4;
+    event.c2 = 2, event.g2 = allDrawn(enabled, rolling) ? 0 : 1, event.n2 = 3;
+    event.c1 = 2, event.g1 = allDrawn(enabled, rolling) ? 0 : 2, event.n1 = 2;
+    event.nflag = qint16(nflag);
+    event.redraw.rolling = redrawRolling;
+    event.redraw.level = 3;
+    event.redraw.round = 1;
+    PresenterRule::Situation situation;
+    situation.rolling = rolling;
+    situation.redrawWindowOpen = redrawWindowOpen;
+    situation.stageUnseen = unseen;
+    situation.keysReachTheDraw = inFront.isEmpty();
+    situation.windowInFront = inFront == QStringLiteral("-") ? QString() : inFront;
+    QCOMPARE(PresenterRule::presenterLine(event, situation), line);
+    QCOMPARE(PresenterRule::nextStep(event, situation), next);
+}
+
+void TestConsole::thePresenterLineFollowsTheKeyboard()
+{
+    prepare();
+    drawRound(3);
+    ConsoleWindow *console = m_screens->console();
+    console->activateWindow();
+    QTRY_COMPARE(consoleText(QStringLiteral("翻页笔")),
+                 QStringLiteral("翻页笔：开始三等奖第 2/3 轮"));
+    // No window of the program has the keyboard: the keys do nothing, and the line says so.
+    QWindowSystemInterface::handleWindowActivated(nullptr);
+    QTRY_COMPARE(consoleText(QStringLiteral("翻页笔")), QStringLiteral("程序不在前台"));
+    // Until a key reaches the draw all the same (the desktop did not say where the keyboard is,
+    // as after a screen came back): the keys work, and the line says what the next does.
+    QTest::keyClick(console, Qt::Key_PageDown);
+    QVERIFY(m_stage->form().isRolling());
+    QTRY_COMPARE(consoleText(QStringLiteral("翻页笔")), QStringLiteral("翻页笔：停止三等奖滚动"));
+}
+
+void TestConsole::theNextStepAndItsButton()
+{
+    ConsoleWindow *console = m_screens->console();
+    auto *next = console->findChild<QPushButton *>(QStringLiteral("下一步按钮"));
+    QTRY_COMPARE(consoleText(QStringLiteral("下一步")), QStringLiteral("下一步：奖项设置"));
+    QVERIFY(!next->isEnabled());
+    QTRY_COMPARE(consoleText(QStringLiteral("投影状态")), QStringLiteral("投影：已连接 · 直播中"));
+    QVERIFY(QTime::fromString(consoleText(QStringLiteral("时钟")), QStringLiteral("HH:mm:ss"))
+                .isValid());
+    prepare();
+    QTRY_COMPARE(consoleText(QStringLiteral("下一步")),
+                 QStringLiteral("下一步：选择奖项（三等奖、二等奖、一等奖）"));
+    QVERIFY(!next->isEnabled());
+    MainForm &form = m_stage->form();
+    drawRound(3);
+    // One level in progress: the large button starts its next round and stops it.
+    QTRY_COMPARE(consoleText(QStringLiteral("下一步")),
+                 QStringLiteral("下一步：开始 三等奖 第 2/3 轮，4 人；名单剩余 56 人"));
+    QVERIFY(next->isEnabled());
+    click(QStringLiteral("下一步按钮"));
+    QVERIFY(form.isRolling());
+    QTRY_COMPARE(consoleText(QStringLiteral("下一步")),
+                 QStringLiteral("下一步：停止 三等奖 第 2/3 轮"));
+    QCOMPARE(next->text(), QStringLiteral("停止"));
+    QVERIFY(consoleText(QStringLiteral("滚动时间")).startsWith(QStringLiteral("已滚动 00:0")));
+    form.Timer1_Timer();
+    click(QStringLiteral("下一步按钮"));
+    QVERIFY(!form.isRolling());
+    QCOMPARE(form.g3, 1);
+    QTRY_COMPARE(consoleText(QStringLiteral("滚动时间")), QStringLiteral("未在滚动"));
+    // The record's code is large enough to read across a desk.
+    auto *code = console->findChild<QLabel *>(QStringLiteral("记录校验码"));
+    QVERIFY(QFontInfo(code->font()).pixelSize() >= 2 * QFontInfo(console->font()).pixelSize() - 1);
+}
+
+void TestConsole::levelsShowTheirRoundsOnceTheSettingsAreConfirmed()
+{
+    // Settings of 2 rounds of 2, 2 of 3, 3 of 4; no roster yet.
+    m_stage->confirmSettings();
+    ConsoleWindow *console = m_screens->console();
+    console->refresh();
+    auto *levels = console->findChild<QTableWidget *>(QStringLiteral("奖项进度"));
+    QCOMPARE(levels->item(0, 2)->text(), QStringLiteral("0 / 2"));
+    QCOMPARE(levels->item(0, 3)->text(), QStringLiteral("2"));
+    QCOMPARE(levels->item(1, 2)->text(), QStringLiteral("0 / 2"));
+    QCOMPARE(levels->item(1, 3)->text(), QStringLiteral("3"));
+    QCOMPARE(levels->item(2, 2)->text(), QStringLiteral("0 / 3"));
+    QCOMPARE(levels->item(2, 3)->text(), QStringLiteral("4"));
+    QTRY_COMPARE(consoleText(QStringLiteral("下一步")), QStringLiteral("下一步：读取验证数据"));
+}
+
+void TestConsole::theConsoleFitsALaptopScreen()
+{
+    prepare();
+    drawRound(3);
+    ConsoleWindow *console = m_screens->console();
+    const QRect laptop = console->screen()->availableGeometry();
+    // Everything fits the laptop's 1366×768, in type a person reads at arm's length.
+    QVERIFY(console->minimumSizeHint().width() <= laptop.width());
+    QVERIFY(console->minimumSizeHint().height() <= laptop.height());
+    QTRY_VERIFY(laptop.contains(console->frameGeometry()));
+    QVERIFY(QFontInfo(console->font()).pixelSize() >= 16);
+    // The preview is the stage's shape: the picture fills it, no bars above and below.
+    auto *preview = console->findChild<QLabel *>(QStringLiteral("舞台预览"));
+    console->refresh();
+    QTRY_VERIFY(!preview->pixmap().isNull());
+    const QSize picture = preview->pixmap().size();
+    const QSize room = preview->contentsRect().size();
+    QVERIFY2(qAbs(picture.width() - room.width()) <= 2 &&
+                 qAbs(picture.height() - room.height()) <= 2,
+             qPrintable(QStringLiteral("%1×%2 in %3×%4")
+                            .arg(picture.width())
+                            .arg(picture.height())
+                            .arg(room.width())
+                            .arg(room.height())));
 }
 
 int main(int argc, char *argv[])

@@ -309,8 +309,13 @@ void TestRedraw::nextRollEndsTheChanceToRedraw()
     m_stage->drawRound(3);
     QPointer<RedrawForm> window = openWindow();
     QVERIFY(window);
+    // The open window holds the event: no roll starts behind it.
+    m_stage->click(QStringLiteral("Command2"));
+    QVERIFY(!form().isRolling());
+    QVERIFY(window && window->isVisible());
+    window->close();                            // 取消
     m_stage->click(QStringLiteral("Command2")); // the next roll starts
-    QTRY_VERIFY(window.isNull() || !window->isVisible());
+    QVERIFY(form().isRolling());
     QVERIFY(!m_stage->button(QStringLiteral("Command6"))->isEnabled());
     form().Timer1_Timer();
     m_stage->click(QStringLiteral("Command2"));

@@ -1,11 +1,14 @@
+#include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QTest>
 
-#include "event/random_pick.h"
 #include "e2e/results_reader.h"
+#include "event/random_pick.h"
 #include "platform/interval_timer.h"
 #include "support/stage.h"
 #include "windows/prize_settings_form.h"
+#include "windows/redraw_form.h"
 
 namespace {
 
@@ -39,6 +42,8 @@ private slots:
     void wholeEvent_data();
     void wholeEvent();
     void firstPrizeTooLargeForThePool();
+    void theRedrawWindowHoldsTheEventOnOneScreen_data();
+    void theRedrawWindowHoldsTheEventOnOneScreen();
 };
 
 void TestEvent::wholeEvent_data()
@@ -188,6 +193,46 @@ void TestEvent::firstPrizeTooLargeForThePool()
     QVERIFY(read.error.isEmpty());
     QCOMPARE(read.blocks.size(), 2);
     QVERIFY(stage.form().resultsFile().isOpen());
+}
+
+void TestEvent::theRedrawWindowHoldsTheEventOnOneScreen_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("the level's button on the stage") << false;
+    QTest::newRow("a presenter key on the stage") << true;
+}
+
+void TestEvent::theRedrawWindowHoldsTheEventOnOneScreen()
+{
+    QFETCH(bool, byKey);
+    ProgramDir dir;
+    dir.writeSettings(1, 2, 1, 2, 2, 3);
+    const QString roster = dir.writeRoster(QStringLiteral("r.vok"), ProgramDir::people(30));
+    Stage stage(dir);
+    stage.prepare(roster);
+    stage.drawRound(3);
+    stage.click(QStringLiteral("Command6"));
+    RedrawForm *redraw = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QStringLiteral("补抽") && w->isVisible())
+            redraw = qobject_cast<RedrawForm *>(w);
+    }
+    QVERIFY(redraw);
+    if (byKey)
+        QTest::keyClick(&stage.form(), Qt::Key_PageDown);
+    else
+        stage.click(QStringLiteral("Command2"));
+    // The round before can still be redrawn: no roll, the window forward, saying why.
+    QVERIFY(!stage.form().isRolling());
+    QCOMPARE(stage.form().g3, qint16(1));
+    QVERIFY(redraw->isVisible());
+    QCOMPARE(redraw->findChild<QLabel *>(QStringLiteral("提醒"))->text(),
+             QStringLiteral("请先完成或取消补抽"));
+    QTRY_COMPARE(QApplication::activeWindow(), redraw);
+    redraw->findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(true);
+    stage.click(redraw, QStringLiteral("start"));
+    QVERIFY(stage.form().isRolling());
+    QVERIFY(stage.boxes.shown.size() <= 1); // only the settings' own notice: nothing asked
 }
 
 QTEST_MAIN(TestEvent)

@@ -1,0 +1,139 @@
+#include "event/presenter_rule.h"
+
+#include <QStringList>
+
+#include "event/draw_event.h"
+#include "event/prize_levels.h"
+
+namespace PresenterRule {
+
+namespace {
+
+QStringList openLevels(const DrawEvent &event)
+{
+    QStringList names;
+    for (int flag = 3; flag >= 1; --flag) {
+        if (event.isEnabled(DrawEvent::levelButton(flag)))
+            names.append(prizeLevel(flag).name);
+    }
+    return names;
+}
+
+int levelOfButton(int button)
+{
+    for (int flag = 1; flag <= 3; ++flag) {
+        if (DrawEvent::levelButton(flag) == button)
+            return flag;
+    }
+    return 0;
+}
+
+// "第 2/3 轮": the round a start begins, or the one rolling now.
+QString roundOf(const DrawEvent &event, int flag)
+{
+    const int configured = event.roundsConfigured(flag);
+    const int round = configured - event.roundsLeft(flag) + 1;
+    return QStringLiteral("第 %1/%2 轮").arg(round).arg(configured);
+}
+
+} // namespace
+
+Answer of(const DrawEvent &event, const Situation &situation)
+{
+    if (situation.redrawWindowOpen)
+        return {Outcome::HeldByRedraw, 0};
+    if (!situation.keysReachTheDraw) {
+        return {situation.windowInFront.isEmpty() ? Outcome::NotInFront : Outcome::WindowInFront,
+                0};
+    }
+    const int button = event.presenterButton(situation.rolling, false);
+    if (button == 0)
+        return {openLevels(event).size() > 1 ? Outcome::ChooseLevel : Outcome::Nothing, 0};
+    if (situation.stageUnseen)
+        return {Outcome::StageUnseen, 0};
+    return {Outcome::Press, button};
+}
+
+QString presenterLine(const DrawEvent &event, const Situation &situation)
+{
+    const Answer answer = of(event, situation);
+    switch (answer.outcome) {
+    case Outcome::Press: {
+        if (answer.button == 6)
+            return QStringLiteral("翻页笔：停止补抽滚动");
+        const int flag = levelOfButton(answer.button);
+        const QString name = prizeLevel(flag).name;
+        if (situation.rolling)
+            return QStringLiteral("翻页笔：停止") + name + QStringLiteral("滚动");
+        return QStringLiteral("翻页笔：开始") + name + roundOf(event, flag);
+    }
+    case Outcome::HeldByRedraw:
+        return QStringLiteral("翻页笔暂停：补抽窗口打开");
+    case Outcome::NotInFront:
+        return QStringLiteral("程序不在前台");
+    case Outcome::WindowInFront:
+        return QStringLiteral("翻页笔暂停：") + situation.windowInFront + QStringLiteral("在前");
+    case Outcome::StageUnseen:
+        return QStringLiteral("翻页笔暂停：投影已断开");
+    case Outcome::ChooseLevel:
+        return (openLevels(event).size() == 2 ? QStringLiteral("两个") : QStringLiteral("三个")) +
+               QStringLiteral("奖项可选，请用鼠标选择");
+    case Outcome::Nothing:
+        break;
+    }
+    return QStringLiteral("翻页笔：现在没有要按的按钮");
+}
+
+QString nextStep(const DrawEvent &event, Situation situation)
+{
+    // The console's button is clicked: the keyboard's place does not matter.
+    situation.keysReachTheDraw = true;
+    situation.windowInFront.clear();
+    const Answer answer = of(event, situation);
+    switch (answer.outcome) {
+    case Outcome::Press: {
+        if (answer.button == 6) {
+            return QStringLiteral("停止 %1 第 %2 轮的补抽")
+                .arg(prizeLevel(event.redraw.level).name)
+                .arg(event.redraw.round);
+        }
+        const int flag = levelOfButton(answer.button);
+        const QString level = prizeLevel(flag).name + QStringLiteral(" ") + roundOf(event, flag);
+        if (situation.rolling)
+            return QStringLiteral("停止 ") + level;
+        return QStringLiteral("开始 %1，%2 人；名单剩余 %3 人")
+            .arg(level)
+            .arg(event.winnersPerRound(flag))
+            .arg(event.eligibleUpperBound(flag) + 1);
+    }
+    case Outcome::HeldByRedraw:
+        return QStringLiteral("完成或取消补抽");
+    case Outcome::StageUnseen:
+        return QStringLiteral("投影已断开：请接好投影线，或用鼠标点按钮（会先确认）");
+    case Outcome::ChooseLevel:
+        return QStringLiteral("选择奖项（") + openLevels(event).join(QStringLiteral("、")) +
+               QStringLiteral("）");
+    case Outcome::NotInFront:
+    case Outcome::WindowInFront:
+    case Outcome::Nothing:
+        break;
+    }
+    if (event.isEnabled(5))
+        return QStringLiteral("奖项设置");
+    if (event.isEnabled(1))
+        return QStringLiteral("读取验证数据");
+    if (event.isEnabled(8))
+        return QStringLiteral("启动抽奖机");
+    bool anyConfigured = false;
+    for (int flag = 1; flag <= 3; ++flag) {
+        if (event.roundsConfigured(flag) <= 0)
+            continue;
+        anyConfigured = true;
+        if (event.roundsLeft(flag) > 0)
+            return QStringLiteral("—");
+    }
+    return anyConfigured && !event.str2.isEmpty() ? QStringLiteral("抽奖已全部完成")
+                                                  : QStringLiteral("—");
+}
+
+} // namespace PresenterRule

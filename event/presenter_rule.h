@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+class DrawEvent;
+
+// What a press of the presenter's remote does now, and what the console says about it: one rule
+// for the keys, the console's 下一步 button and the lines that describe them.
+namespace PresenterRule {
+
+// What the program around the event is doing when the key goes down.
+struct Situation
+{
+    bool rolling = false;          // a level's roll or a redraw runs
+    bool redrawWindowOpen = false; // the 补抽 window waits for its answer
+    bool stageUnseen = false;      // the projector went while two screens were in use
+    bool keysReachTheDraw = true;  // the stage or the console has the keyboard
+    QString windowInFront;         // the operator window that has the keyboard instead ("说明")
+};
+
+enum class Outcome {
+    Press,        // the button below is pressed
+    HeldByRedraw, // the 补抽 window comes forward instead
+    NotInFront,   // another program has the keyboard
+    WindowInFront,
+    StageUnseen, // the hall cannot see the stage: only the mouse starts or stops
+    ChooseLevel, // more than one level is open
+    Nothing,     // no step of the draw is the presenter's now
+};
+
+struct Answer
+{
+    Outcome outcome = Outcome::Nothing;
+    int button = 0; // Command1 … Command9 when the outcome is Press
+};
+
+Answer of(const DrawEvent &event, const Situation &situation);
+
+// The console's presenter line: "翻页笔：停止三等奖滚动", "两个奖项可选，请用鼠标选择" …
+QString presenterLine(const DrawEvent &event, const Situation &situation);
+
+// The step the operator takes next, after "下一步：" ("开始 二等奖 第 2/2 轮，3 人；名单剩余 182
+// 人"); the console's button does it, so the keyboard's place is not asked.
+QString nextStep(const DrawEvent &event, Situation situation);
+
+} // namespace PresenterRule
