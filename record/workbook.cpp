@@ -13,6 +13,7 @@
 #include "platform/disk_sync.h"
 #include "record/level_names.h"
 #include "record/results_file.h"
+#include "roster/xlsx_package.h"
 
 namespace Workbook {
 
@@ -121,11 +122,13 @@ std::optional<QByteArray> build(const QList<Row> &rows, const QString &scratchDi
                       LXW_NO_ERROR &&
                   worksheet_write_number(sheet, at, 1, row.round, nullptr) == LXW_NO_ERROR &&
                   worksheet_write_number(sheet, at, 2, row.number, nullptr) == LXW_NO_ERROR &&
-                  worksheet_write_string(sheet, at, 3, row.winner.toUtf8().constData(), text) ==
-                      LXW_NO_ERROR &&
+                  worksheet_write_string(sheet, at, 3,
+                                         XlsxPackage::escapeText(row.winner).toUtf8().constData(),
+                                         text) == LXW_NO_ERROR &&
                   (row.note.isEmpty() ||
-                   worksheet_write_string(sheet, at, 4, row.note.toUtf8().constData(), nullptr) ==
-                       LXW_NO_ERROR) &&
+                   worksheet_write_string(sheet, at, 4,
+                                          XlsxPackage::escapeText(row.note).toUtf8().constData(),
+                                          nullptr) == LXW_NO_ERROR) &&
                   worksheet_write_string(sheet, at, 5, row.time.toUtf8().constData(), nullptr) ==
                       LXW_NO_ERROR;
     }
