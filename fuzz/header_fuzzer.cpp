@@ -1,6 +1,6 @@
 // The header of any sheet, read as a CSV: found among the first rows with someone below it, the
-// first of those that fill most cells; any of them taken as the header instead makes a pool of
-// the rows below it alone, and a choice kept for it finds it again.
+// first of those that fill three quarters of the fullest one's cells; any of them taken as the
+// header instead makes a pool of the rows below it alone, and a choice kept for it finds it again.
 #include <QByteArray>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -30,11 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int found = table->headerIndex;
     FUZZ_CHECK(found >= 0 && found < table->rows.size() - 1);
     FUZZ_CHECK(table->rowNumbers[found] <= RosterSheet::kHeaderSearchRows || found == 0);
-    for (qsizetype r = 0; r < table->rows.size() - 1 && r < RosterSheet::kHeaderSearchRows &&
-                          table->rowNumbers[r] <= RosterSheet::kHeaderSearchRows;
-         ++r)
-        FUZZ_CHECK(r < found ? filled(*table, r) < filled(*table, found)
-                             : filled(*table, r) <= filled(*table, found));
+    qsizetype most = 0;
+    qsizetype candidates = 0;
+    for (; candidates < table->rows.size() - 1 && candidates < RosterSheet::kHeaderSearchRows &&
+           table->rowNumbers[candidates] <= RosterSheet::kHeaderSearchRows;
+         ++candidates)
+        most = std::max(most, filled(*table, candidates));
+    for (qsizetype r = 0; r < candidates && r <= found; ++r)
+        FUZZ_CHECK(r < found ? 4 * filled(*table, r) < 3 * most
+                             : 4 * filled(*table, r) >= 3 * most);
 
     static QTemporaryDir dir;
     const QString programDir = dir.path() + u'/';

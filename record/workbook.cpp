@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "record/level_names.h"
 #include "record/results_file.h"
 #include "record/workbook_reader.h"
+#include "roster/xlsx_package.h"
 
 namespace Workbook {
 
@@ -30,15 +30,11 @@ double displayWidth(const QString &text)
     return width;
 }
 
-// Excel reads "_x0041_" in a text as the escape of "A"; its underscore escaped, the text stays
-// exactly what the results file holds.
+// Excel reads "_x0041_" in a text as the escape of "A": escaped, the text stays exactly what
+// the results file holds.
 QByteArray excelText(const QString &text)
 {
-    // Every underscore that starts such a sequence, overlapping ones too ("_x005F_x0041_").
-    static const QRegularExpression escapeLike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
-    if (!text.contains(QStringLiteral("_x")))
-        return text.toUtf8();
-    return QString(text).replace(escapeLike, QStringLiteral("_x005F_")).toUtf8();
+    return XlsxPackage::escapeText(text).toUtf8();
 }
 
 QString stopTime(const QString &iso)

@@ -36,10 +36,12 @@ namespace {
 // "sep=;" on the first line, as Excel writes and reads it: the separator it names.
 std::optional<QChar> namedSeparator(const QString &text)
 {
-    if (!text.startsWith(QStringLiteral("sep="), Qt::CaseInsensitive) || text.size() < 5)
+    if (!text.startsWith(QStringLiteral("sep="), Qt::CaseInsensitive))
         return std::nullopt;
     const qsizetype end = text.indexOf(u'\n');
-    const QStringView line = QStringView(text).first(end < 0 ? text.size() : end).trimmed();
+    QStringView line = QStringView(text).first(end < 0 ? text.size() : end);
+    if (line.endsWith(u'\r'))
+        line.chop(1);
     if (line.size() != 5)
         return std::nullopt;
     return line[4];

@@ -471,6 +471,8 @@ std::optional<QString> numberText(double number, const Section &section, const Q
         return text;
     }
     double shown = std::abs(number) * std::pow(100.0, percents) / std::pow(1000.0, scaling);
+    if (!std::isfinite(shown) || shown >= 1e300)
+        return std::nullopt; // beyond what any format shows: General
     int exponentValue = 0;
     if (exponent >= 0 && shown != 0) {
         exponentValue = int(std::floor(std::log10(shown)));

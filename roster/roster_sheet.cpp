@@ -140,21 +140,23 @@ int Table::indexOfRow(int number) const
 
 int findHeader(const Table &table)
 {
+    // A header may leave a column untitled (notes, say) that rows below it fill: it needs to
+    // fill three quarters of the fullest row, not all of it, or the first person with a note
+    // would be taken for the header and everyone above dropped.
+    QList<qsizetype> filled;
     const qsizetype candidates = std::min<qsizetype>(kHeaderSearchRows, table.rows.size() - 1);
-    int best = 0;
-    qsizetype bestFilled = -1;
-    for (qsizetype r = 0; r < candidates; ++r) {
-        if (table.rowNumbers.value(r) > kHeaderSearchRows)
-            break;
-        qsizetype filled = 0;
+    for (qsizetype r = 0; r < candidates && table.rowNumbers.value(r) <= kHeaderSearchRows; ++r) {
+        qsizetype n = 0;
         for (const QStringView cell : QStringView(table.rows[r]).split(kCellSeparator))
-            filled += cell.trimmed().isEmpty() ? 0 : 1;
-        if (filled > bestFilled) {
-            best = int(r);
-            bestFilled = filled;
-        }
+            n += cell.trimmed().isEmpty() ? 0 : 1;
+        filled.append(n);
     }
-    return best;
+    const qsizetype most = filled.isEmpty() ? 0 : *std::max_element(filled.begin(), filled.end());
+    for (qsizetype r = 0; r < filled.size(); ++r) {
+        if (4 * filled[r] >= 3 * most)
+            return int(r);
+    }
+    return 0;
 }
 
 namespace {

@@ -44,8 +44,9 @@ struct Table
 
 // How many rows from the top may hold the header.
 inline constexpr int kHeaderSearchRows = 20;
-// The header of `table`: of its first rows with text, the first that fills most cells, with at
-// least one row below it (a title merged across the top fills one).
+// The header of `table`: of its first rows with text (with at least one row below), the first
+// that fills the table's width best: three quarters of the cells of the fullest among them, at
+// least (a title merged across the top fills one cell).
 int findHeader(const Table &table);
 
 // The rows of a sheet (of a workbook: sheet `sheet`, or with -1 the first that holds a header and

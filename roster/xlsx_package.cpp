@@ -1,5 +1,6 @@
 #include "roster/xlsx_package.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "platform/zip_archive.h"
@@ -86,6 +87,15 @@ QByteArray workbookPart(const ZipArchive &zip)
             return r.target;
     }
     return zip.hasMember("xl/workbook.xml") ? QByteArray("xl/workbook.xml") : QByteArray();
+}
+
+QString escapeText(const QString &text)
+{
+    static const QRegularExpression escape(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    if (!text.contains(QStringLiteral("_x")))
+        return text;
+    QString escaped = text;
+    return escaped.replace(escape, QStringLiteral("_x005F_"));
 }
 
 } // namespace XlsxPackage

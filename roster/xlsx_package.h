@@ -37,4 +37,8 @@ QByteArray workbookPart(const ZipArchive &zip);
 // absolute from the package's root.
 QByteArray resolve(const QByteArray &part, const QString &target);
 
+// `text` as a part must hold it for every reader to show it as it is: a literal "_x0041_" would
+// be read as "A", so its underscore is escaped ("_x005F_x0041_").
+QString escapeText(const QString &text);
+
 } // namespace XlsxPackage

@@ -45,6 +45,9 @@ void TestCsvSheet::readsRowsAsExcelWritesThem_data()
         << QStringLiteral("\"a,b,c\";x\r\n1;2\r\n").toUtf8() << Rows{{"a,b,c", "x"}, {"1", "2"}};
     QTest::newRow("sep= names the separator and is no row")
         << QStringLiteral("sep=;\r\n工号;姓名;部门\r\n1001;张三;财务部\r\n").toUtf8() << people;
+    QTest::newRow("sep= names a tab against the commas it holds")
+        << QStringLiteral("sep=\t\n工号\t姓名\t部门\n1001\t张三\t财务部,北京\n").toUtf8()
+        << Rows{{"工号", "姓名", "部门"}, {"1001", "张三", "财务部,北京"}};
     QTest::newRow("=\"000123\" is a text, quoted or not")
         << QByteArray("ID,Code\r\n=\"000123\",\"=\"\"0042\"\"\"\r\n")
         << Rows{{"ID", "Code"}, {"000123", "0042"}};

@@ -91,6 +91,8 @@ void TestHrSheets::theHeaderIsFound_data()
     const QList<Case> cases{
         {"the header on the first row", Rows{header} + people, 1},
         {"a title merged across the top", Rows{{"2026年度员工名单"}, header} + people, 2},
+        {"an untitled column of notes filled below the header",
+         Rows{{"名单"}, header + QStringList{""}, people[0] + QStringList{"兼职"}, people[1]}, 2},
         {"a title, a date and a blank row",
          Rows{{"2026年度员工名单"}, {"制表日期：", "2026-01-05"}, {}, header} + people, 4},
     };
