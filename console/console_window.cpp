@@ -1,6 +1,7 @@
 #include "console/console_window.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
@@ -200,18 +201,29 @@ void ConsoleWindow::refreshPreview()
 {
     if (!m_stage || !m_stage->isVisible() || !isVisible())
         return;
-    // The stage's pixels as they are on its screen: no second painting of the stage.
-    QPixmap shot;
-    if (QScreen *screen = m_stage->screen(); screen && m_stage->windowHandle())
-        shot = screen->grabWindow(m_stage->winId());
-    if (shot.isNull())
-        shot = m_stage->grab();
-    if (shot.isNull())
+    // The frame the stage last composed, as its window keeps it: no second painting of the
+    // stage and no round trip to the window system. A platform that keeps it elsewhere gives
+    // the stage's pixels from its screen.
+    QImage shot;
+    const QImage *frame = nullptr;
+    if (QBackingStore *store = m_stage->backingStore();
+        store && store->paintDevice() && store->paintDevice()->devType() == QInternal::Image)
+        frame = static_cast<const QImage *>(store->paintDevice());
+    if (!frame || frame->isNull()) {
+        QPixmap pixels;
+        if (QScreen *screen = m_stage->screen(); screen && m_stage->windowHandle())
+            pixels = screen->grabWindow(m_stage->winId());
+        if (pixels.isNull())
+            pixels = m_stage->grab();
+        shot = pixels.toImage();
+        frame = &shot;
+    }
+    if (frame->isNull())
         return;
     // A fast scale: the preview only has to show what the hall sees, and the stage's share of
     // the processor must stay with the stage.
-    m_preview->setPixmap(
-        shot.scaled(m_preview->contentsRect().size(), Qt::KeepAspectRatio, Qt::FastTransformation));
+    m_preview->setPixmap(QPixmap::fromImage(frame->scaled(
+        m_preview->contentsRect().size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
 }
 
 void ConsoleWindow::showEvent(QShowEvent *event)
