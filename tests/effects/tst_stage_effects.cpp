@@ -1,6 +1,8 @@
+#include <QLabel>
 #include <QPaintEvent>
 #include <QTest>
 
+#include "console/console_window.h"
 #include "effects/scroll_caption.h"
 #include "platform/interval_timer.h"
 #include "platform/look.h"
@@ -50,6 +52,7 @@ private slots:
     void captionFollowsItsClock();
     void outlinedTextKeptIsOutlinedTextPainted_data();
     void outlinedTextKeptIsOutlinedTextPainted();
+    void consolePreviewIsTheStagesLastFrame();
 
 private:
     static quint32 colour(Stage &stage, const char *label)
@@ -427,6 +430,36 @@ void TestStageEffects::outlinedTextKeptIsOutlinedTextPainted()
     QCOMPARE(firstKept, first);
     QCOMPARE(secondPainted, second);
     QCOMPARE(secondKept, second);
+}
+
+void TestStageEffects::consolePreviewIsTheStagesLastFrame()
+{
+    ProgramDir dir;
+    dir.writeRoster(QStringLiteral("参与抽奖名单.vok"), ProgramDir::people(30));
+    Stage stage(dir);
+    MainForm &form = stage.form();
+    for (const char *name : {"Timer1", "Timer2", "Timer3", "timScrollText"})
+        form.findChild<IntervalTimer *>(QLatin1String(name))->setEnabled(false);
+    for (int k = 0; k < 300; ++k)
+        form.timScrollText_Timer(); // names in the caption's display
+    form.composeCaptionFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ConsoleWindow console(
+        form.event(), &form, [](int) { return QString(); }, [] { return false; });
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(); // the stage's frame composed and flushed
+
+    console.refresh();
+    auto *preview = console.findChild<QLabel *>(QStringLiteral("舞台预览"));
+    const QImage shown = preview->pixmap().toImage();
+    // What the hall sees, scaled as fast as the preview scales it.
+    const QImage expected = form.grab().toImage().scaled(
+        preview->contentsRect().size(), Qt::KeepAspectRatio, Qt::FastTransformation);
+    QCOMPARE(shown.size(), expected.size());
+    QCOMPARE(shown.convertToFormat(QImage::Format_RGB32),
+             expected.convertToFormat(QImage::Format_RGB32));
 }
 
 QTEST_MAIN(TestStageEffects)
