@@ -226,7 +226,9 @@ int main(int argc, char *argv[])
                             stage->width(), stage->height(),
                             mode == "console" ? " with the console" : "", stageShare, speed,
                             floorShare, floorShare > 0 ? stageShare / floorShare : 0.0);
-                QApplication::quit();
+                // Not quit(): it would close the console, whose close box asks to close the
+                // program.
+                QCoreApplication::exit(0);
             });
         });
     };
