@@ -49,8 +49,11 @@ QRect CaptionFrame::compose(const QStringList &Lines, const PictureBox &BackPic,
     const QImage &work = WorkPic.image();
     if (display.isNull())
         return QRect();
-    if (display.size() != m_displaySize || WorkPic.font() != m_font) {
+    if (display.size() != m_displaySize || WorkPic.font() != m_font ||
+        back.cacheKey() != m_background) {
+        // Another display, font or picture: nothing of the last frame can stay.
         m_displaySize = display.size();
+        m_background = back.cacheKey();
         m_wholeDisplay = true;
     }
     if (WorkPic.font() != m_font) {

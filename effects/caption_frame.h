@@ -46,5 +46,6 @@ private:
     QFont m_font;
     QRect m_shown; // where the last frame's lines lie on the display
     QSize m_displaySize;
+    qint64 m_background = 0; // the background picture the display was restored from
     bool m_wholeDisplay = true;
 };
