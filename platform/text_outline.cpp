@@ -122,8 +122,10 @@ void TextOutlineEffect::draw(QPainter *painter)
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
         tint.fillRect(outline.rect(), colour());
     }
-    // On a scaled screen the pixmaps are drawn whole, as their pixels are not the device's.
-    const QRect ink = glyphs.devicePixelRatio() == 1.0 ? inkOf(glyphs) : glyphs.rect();
+    // Without a key the pixmaps are drawn whole, as they are on a scaled screen, where their
+    // pixels are not the device's.
+    const QRect ink =
+        !key.isEmpty() && glyphs.devicePixelRatio() == 1.0 ? inkOf(glyphs) : glyphs.rect();
     drawOutlined(painter, offset, glyphs, outline, ink);
     if (!key.isEmpty()) {
         m_kept[m_nextKept] = Kept{key, glyphs, outline, offset - origin, ink};

@@ -1,3 +1,4 @@
+#include <QBackingStore>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QTest>
@@ -221,6 +222,18 @@ void TestStageEffects::blinkingRepaintsOnlyTheTitles()
                             .arg(watcher.painted.boundingRect().y())
                             .arg(watcher.painted.boundingRect().width())
                             .arg(watcher.painted.boundingRect().height())));
+
+    // However little a blink repaints, the stage's frame is the stage painted whole.
+    for (int k = 0; k < 5; ++k) {
+        form.Timer2_Timer();
+        form.Timer3_Timer();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    QPaintDevice *frame = form.backingStore()->paintDevice();
+    QCOMPARE(frame->devType(), int(QInternal::Image));
+    QCOMPARE(static_cast<QImage *>(frame)->convertToFormat(QImage::Format_RGB32),
+             form.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 void TestStageEffects::stageTextReadsAgainstTheBackground_data()
