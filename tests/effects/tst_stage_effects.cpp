@@ -1,6 +1,7 @@
 #include <QBackingStore>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTest>
 
 #include "console/console_window.h"
@@ -54,6 +55,7 @@ private slots:
     void outlinedTextKeptIsOutlinedTextPainted_data();
     void outlinedTextKeptIsOutlinedTextPainted();
     void consolePreviewIsTheStagesLastFrame();
+    void stagePictureIsStretchedOverTheWindow();
 
 private:
     static quint32 colour(Stage &stage, const char *label)
@@ -473,6 +475,26 @@ void TestStageEffects::consolePreviewIsTheStagesLastFrame()
     QCOMPARE(shown.size(), expected.size());
     QCOMPARE(shown.convertToFormat(QImage::Format_RGB32),
              expected.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestStageEffects::stagePictureIsStretchedOverTheWindow()
+{
+    ProgramDir dir;
+    Stage stage(dir);
+    MainForm &form = stage.form();
+    for (QWidget *child : form.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        child->setVisible(false);
+    const QImage picture(QStringLiteral(":/design/stage.jpg"));
+    QVERIFY(!picture.isNull());
+    // Sizes in turn, and back: the picture is scaled again for each.
+    for (const QSize size :
+         {QSize(1366, 768), QSize(1920, 1080), QSize(800, 600), QSize(1366, 768)}) {
+        form.resize(size);
+        QImage expected(size, QImage::Format_RGB32);
+        expected.fill(form.palette().color(QPalette::Window));
+        QPainter(&expected).drawImage(expected.rect(), picture);
+        QCOMPARE(form.grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
+    }
 }
 
 QTEST_MAIN(TestStageEffects)
