@@ -75,11 +75,19 @@ for platform in offscreen xvfb; do
 done
 
 echo
-echo "== The start-up stage with its caption scrolling, whole process under Xvfb (6 s measured)"
+echo "== The start-up stage with its caption scrolling, whole process under Xvfb (6 s measured), and the floor in the same run"
 if command -v xvfb-run >/dev/null; then
     for size in 1920x1080 3840x2160; do
         (cd "$build/bin" && xvfb-run -a -s "-screen 0 ${size}x24" ./caption_probe 6 2>/dev/null)
     done
+fi
+
+echo
+echo "== Where the stage's time goes: instructions per simulated second of each part (callgrind; STAGE_SPLIT=1)"
+if [ -n "${STAGE_SPLIT:-}" ] && command -v valgrind >/dev/null && command -v xvfb-run >/dev/null; then
+    "$(dirname "$0")/stage-cost-split.sh" "$build"
+else
+    echo "skipped: set STAGE_SPLIT=1 (needs valgrind and xvfb-run; several minutes)"
 fi
 
 echo

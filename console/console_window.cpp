@@ -1,6 +1,7 @@
 #include "console/console_window.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
@@ -314,23 +315,34 @@ void ConsoleWindow::refreshPreview()
 {
     if (!m_stageWindow || !m_stageWindow->isVisible() || !isVisible())
         return;
-    // The stage's pixels as they are on its screen: no second painting of the stage.
-    QPixmap shot;
-    if (QScreen *screen = m_stageWindow->screen(); screen && m_stageWindow->windowHandle())
-        shot = screen->grabWindow(m_stageWindow->winId());
-    if (shot.isNull())
-        shot = m_stageWindow->grab();
-    if (shot.isNull())
+    // The frame the stage last composed, as its window keeps it: no second painting of the
+    // stage and no round trip to the window system. A platform that keeps it elsewhere gives
+    // the stage's pixels from its screen.
+    QImage shot;
+    const QImage *frame = nullptr;
+    if (QBackingStore *store = m_stageWindow->backingStore();
+        store && store->paintDevice() && store->paintDevice()->devType() == QInternal::Image)
+        frame = static_cast<const QImage *>(store->paintDevice());
+    if (!frame || frame->isNull()) {
+        QPixmap pixels;
+        if (QScreen *screen = m_stageWindow->screen(); screen && m_stageWindow->windowHandle())
+            pixels = screen->grabWindow(m_stageWindow->winId());
+        if (pixels.isNull())
+            pixels = m_stageWindow->grab();
+        shot = pixels.toImage();
+        frame = &shot;
+    }
+    if (frame->isNull())
         return;
     // The picture's shape as it is now: the stage covers its screen only once it is shown there.
-    if (shot.width() > 0 && shot.height() > 0) {
-        m_stageAspect = double(shot.height()) / shot.width();
+    if (frame->width() > 0 && frame->height() > 0) {
+        m_stageAspect = double(frame->height()) / frame->width();
         placePreview();
     }
     // A fast scale: the preview only has to show what the hall sees, and the stage's share of
     // the processor must stay with the stage.
-    m_preview->setPixmap(
-        shot.scaled(m_preview->contentsRect().size(), Qt::KeepAspectRatio, Qt::FastTransformation));
+    m_preview->setPixmap(QPixmap::fromImage(frame->scaled(
+        m_preview->contentsRect().size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
 }
 
 void ConsoleWindow::placePreview()

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QListView>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -56,7 +57,12 @@ Label *stageLabel(Label *label, const QRect &box, const QFont &font, quint32 col
     // Titles, prize names and roster names are shown as typed, never as markup.
     label->setTextFormat(Qt::PlainText);
     setForeColor(label, colour);
-    label->setGraphicsEffect(new TextOutlineEffect(label));
+    auto *outline = new TextOutlineEffect(label);
+    if constexpr (std::is_base_of_v<NamesLabel, Label>)
+        outline->setContentKey([label] { return label->paintKey(); });
+    else
+        outline->setContentKey([label] { return TextOutlineEffect::labelKey(label); });
+    label->setGraphicsEffect(outline);
     if constexpr (std::is_base_of_v<AutoSizeLabel, Label>)
         label->setBox(box);
     else
@@ -104,6 +110,8 @@ MainForm::MainForm(QWidget *parent)
     setObjectName(QStringLiteral("抽奖主"));
     setWindowTitle(QStringLiteral("Lumora"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // The stage's picture covers the window: no background is filled beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     resize(Look::twipsRect(0, 0, kDesignWidthTwips, kDesignHeightTwips).size());
     m_designBackground = QImage(QStringLiteral(":/design/stage.jpg"));
     buildControls();
@@ -437,11 +445,21 @@ void MainForm::updateStageArea()
     Label2->setStageArea(area(3600));
 }
 
-void MainForm::paintEvent(QPaintEvent *)
+void MainForm::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(this);
+    // The picture stretched over the whole window, scaled once per size and picture.
     const QImage &background = picTemp.isNull() ? m_designBackground : picTemp;
-    painter.drawImage(rect(), background); // stretched over the whole window
+    if (m_stagePicture.size() != size() || m_stagePictureSource != background.cacheKey()) {
+        m_stagePicture = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        m_stagePicture.fill(palette().color(QPalette::Window));
+        QPainter scale(&m_stagePicture);
+        scale.drawImage(m_stagePicture.rect(), background);
+        m_stagePictureSource = background.cacheKey();
+    }
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect &r : event->region())
+        painter.drawImage(r.topLeft(), m_stagePicture, r);
 }
 
 void MainForm::Command5_Click()

@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "effects/caption_frame.h"
 #include "event/draw_event.h"
 #include "event/presenter_rule.h"
 #include "record/event_record.h"
@@ -74,6 +75,11 @@ public:
 
     const QStringList &scrollTextLines() const { return mstrScrollText; }
     qint32 scrollPosition() const { return mlngScrollPos; }
+    // One tick of the caption at `elapsedNs` on a monotonic clock: the caption moves one pixel
+    // for every interval of timScrollText that passed since the last tick, at least one, so a
+    // late tick moves it further rather than slowing it down. A negative time (no clock: a tick
+    // while timScrollText is not ticking) moves it one pixel. timScrollText_Timer calls it.
+    void captionTick(qint64 elapsedNs);
     // Draws the caption's newest position if it moved since the last frame; the screen's refresh
     // calls it.
     void composeCaptionFrame();
@@ -222,10 +228,16 @@ private:
     QTimer *m_captionFrames = nullptr; // one tick per screen refresh while the caption moves
     qint32 m_captionFramePosition = 0;
     bool m_captionFramePending = false;
+    CaptionFrame m_captionFrame;
+    QElapsedTimer m_captionClock;
+    qint64 m_captionLastTickNs = -1; // -1: no tick on the clock yet
+    double m_captionOwed = 0;        // pixels the clock is owed beyond those moved
     qint32 mlngDesignWidth = 0;
     qint32 mlngDesignHeight = 0;
 
     QImage m_designBackground;
+    QImage m_stagePicture; // the background as painted, at the window's size
+    qint64 m_stagePictureSource = 0;
     // The event's record and draw state, under the stage's former names.
     Record::EventRecord &m_record;
     bool &m_continued;

@@ -41,12 +41,35 @@ void MainForm::StartScrollText(qint16 nInterval)
 {
     timScrollText->setInterval(nInterval);
     timScrollText->setEnabled(true);
+    m_captionLastTickNs = -1; // a new pass's clock starts at its first tick
 }
 
 void MainForm::timScrollText_Timer()
 {
-    // The clock moves the caption one pixel a tick; the frame for the newest position is drawn
-    // at the next screen refresh, so ticks between two refreshes draw nothing.
+    if (!m_captionClock.isValid())
+        m_captionClock.start();
+    captionTick(timScrollText->isTicking() ? m_captionClock.nsecsElapsed() : -1);
+}
+
+void MainForm::captionTick(qint64 elapsedNs)
+{
+    // A pause longer than this (the timer stopped, the machine asleep) is not caught up.
+    constexpr qint64 kPauseNs = 1000000000;
+    int step = 1;
+    const qint64 interval = timScrollText->interval();
+    if (elapsedNs < 0 || m_captionLastTickNs < 0 || interval <= 0 ||
+        elapsedNs - m_captionLastTickNs > kPauseNs || elapsedNs < m_captionLastTickNs) {
+        m_captionOwed = 0;
+    } else {
+        m_captionOwed += double(elapsedNs - m_captionLastTickNs) / double(interval * 1000000);
+        step = std::max(1, int(std::floor(m_captionOwed)));
+        // Ticks that come early lead the clock by a pixel at most.
+        m_captionOwed = std::max(-1.0, m_captionOwed - step);
+    }
+    m_captionLastTickNs = elapsedNs;
+
+    // The frame for the newest position is drawn at the next screen refresh, so ticks between
+    // two refreshes draw nothing.
     const bool running = ScrollCaption::PassGoesOn(mstrScrollText, *移动图2, mlngScrollPos);
     m_captionFramePosition = mlngScrollPos;
     m_captionFramePending = true;
@@ -55,7 +78,7 @@ void MainForm::timScrollText_Timer()
         const double rate = stage && stage->refreshRate() > 1.0 ? stage->refreshRate() : 60.0;
         m_captionFrames->start(std::max(1, int(std::lround(1000.0 / rate))));
     }
-    mlngScrollPos -= 1;
+    mlngScrollPos -= step;
     if (!running) {
         m_firstPass = false;
         InitScrollText();
@@ -71,9 +94,12 @@ void MainForm::composeCaptionFrame()
     }
     m_captionFramePending = false;
     // Align 2 (centred) places every line by its own width, so the frame depends on its
-    // position alone, whichever ticks were not drawn.
-    ScrollCaption::DrawScrollText(mstrScrollText, *移动图3, *移动图2, *移动图1, kCaptionBottomColor,
-                                  kCaptionTopColor, m_captionFramePosition, 1, 2);
+    // position alone, whichever ticks were not drawn. Only what the lines covered is shown again.
+    const QRect changed =
+        m_captionFrame.compose(mstrScrollText, *移动图3, *移动图2, *移动图1, kCaptionBottomColor,
+                               kCaptionTopColor, m_captionFramePosition, 1);
+    if (!changed.isEmpty())
+        移动图1->refresh(changed);
 }
 
 void MainForm::Timer2_Timer()

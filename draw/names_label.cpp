@@ -359,6 +359,18 @@ QList<QRect> NamesLabel::cellsFor(qsizetype count) const
     return cells;
 }
 
+QString NamesLabel::paintKey() const
+{
+    const QChar gap(0x1f);
+    QString key = pageNames().join(gap) + gap + pageNote() + gap + fittedFont().toString() + gap +
+                  QString::number(palette().color(QPalette::WindowText).rgba()) + gap +
+                  QString::number(width()) + gap + QString::number(height());
+    for (const int number :
+         {m_columnSize.width(), m_columnSize.height(), m_gap, m_fit.columns, m_fit.rows})
+        key += gap + QString::number(number);
+    return key;
+}
+
 void NamesLabel::paintEvent(QPaintEvent *)
 {
     const QStringList list = pageNames();

@@ -39,6 +39,8 @@ public:
     int columnGap() const { return m_gap; }       // pixels between two columns
     // Where each name of the current page is drawn, in the label's pixels.
     QList<QRect> pageCells() const;
+    // Everything the label's painting depends on, as one key (for the outline's kept pixmaps).
+    QString paintKey() const;
 
 protected:
     QSize captionSize() const override;

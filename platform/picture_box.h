@@ -39,7 +39,11 @@ public:
     static void copyRect(PictureBox &destination, int x, int y, int width, int height,
                          const PictureBox &source, int sourceX, int sourceY);
 
+    // The image to draw on directly, as print and copyRect do; refresh shows what changed.
+    QImage &surface() { return ensureImage(); }
+
     void refresh() { update(); }
+    void refresh(const QRect &changed) { update(changed); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

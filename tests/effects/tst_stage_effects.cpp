@@ -1,6 +1,10 @@
+#include <QBackingStore>
+#include <QLabel>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTest>
 
+#include "console/console_window.h"
 #include "effects/scroll_caption.h"
 #include "platform/interval_timer.h"
 #include "platform/look.h"
@@ -44,6 +48,14 @@ private slots:
     void blinkingRepaintsOnlyTheTitles();
     void stageTextReadsAgainstTheBackground_data();
     void stageTextReadsAgainstTheBackground();
+    void captionFramesAreTheRoutinesFrames_data();
+    void captionFramesAreTheRoutinesFrames();
+    void captionFollowsItsClock_data();
+    void captionFollowsItsClock();
+    void outlinedTextKeptIsOutlinedTextPainted_data();
+    void outlinedTextKeptIsOutlinedTextPainted();
+    void consolePreviewIsTheStagesLastFrame();
+    void stagePictureIsStretchedOverTheWindow();
 
 private:
     static quint32 colour(Stage &stage, const char *label)
@@ -212,6 +224,18 @@ void TestStageEffects::blinkingRepaintsOnlyTheTitles()
                             .arg(watcher.painted.boundingRect().y())
                             .arg(watcher.painted.boundingRect().width())
                             .arg(watcher.painted.boundingRect().height())));
+
+    // However little a blink repaints, the stage's frame is the stage painted whole.
+    for (int k = 0; k < 5; ++k) {
+        form.Timer2_Timer();
+        form.Timer3_Timer();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    QPaintDevice *frame = form.backingStore()->paintDevice();
+    QCOMPARE(frame->devType(), int(QInternal::Image));
+    QCOMPARE(static_cast<QImage *>(frame)->convertToFormat(QImage::Format_RGB32),
+             form.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 void TestStageEffects::stageTextReadsAgainstTheBackground_data()
@@ -264,6 +288,215 @@ void TestStageEffects::stageTextReadsAgainstTheBackground()
     // The background of the stage behind the text, by its median.
     QVERIFY2(contrast(outline, background[background.size() / 2]) >= 3.0,
              qPrintable(background[background.size() / 2].name()));
+}
+
+void TestStageEffects::captionFramesAreTheRoutinesFrames_data()
+{
+    QTest::addColumn<QStringList>("roster");
+    QTest::addColumn<int>("pixelsPerFrame");
+    QTest::addColumn<int>("frames");
+    // A few lines leave most of the display bare, so a frame restores part of it only; a long
+    // roster fills it; a line wider than the display; a pass that ends and begins again.
+    QTest::newRow("three lines, entering") << ProgramDir::people(3) << 3 << 60;
+    QTest::newRow("sixty lines, 200 px/s at 60 frames/s") << ProgramDir::people(60) << 3 << 150;
+    QTest::newRow("sixty lines, slow frames") << ProgramDir::people(60) << 17 << 40;
+    QStringList wide = ProgramDir::people(6);
+    wide.insert(3, QString(300, u'宽'));
+    QTest::newRow("a line wider than the display") << wide << 4 << 120;
+    QTest::newRow("one line, the pass ends and begins again")
+        << QStringList{"唯一的一行"} << 9 << 60;
+}
+
+void TestStageEffects::captionFramesAreTheRoutinesFrames()
+{
+    QFETCH(QStringList, roster);
+    QFETCH(int, pixelsPerFrame);
+    QFETCH(int, frames);
+    ProgramDir dir;
+    dir.writeRoster(QStringLiteral("参与抽奖名单.vok"), roster);
+    Stage stage(dir);
+    MainForm &form = stage.form();
+    auto *clock = form.findChild<IntervalTimer *>(QStringLiteral("timScrollText"));
+    auto *display = stage.child<PictureBox>(QStringLiteral("移动图1"));
+    auto *work = stage.child<PictureBox>(QStringLiteral("移动图2"));
+    auto *back = stage.child<PictureBox>(QStringLiteral("移动图3"));
+
+    // The frames as the caption's routine draws them whole, on surfaces of the stage's own.
+    PictureBox referenceBack(QStringLiteral("back")), referenceWork(QStringLiteral("work")),
+        referenceShow(QStringLiteral("show"));
+    referenceBack.setPicture(back->image());
+    referenceBack.resize(back->size());
+    referenceWork.resize(work->size());
+    referenceWork.setFont(work->font());
+    referenceShow.resize(display->size());
+    for (int frame = 0; frame < frames; ++frame) {
+        clock->setEnabled(false); // a new pass starts it again
+        for (int k = 0; k < pixelsPerFrame; ++k)
+            form.timScrollText_Timer(); // by hand: one pixel a tick
+        // The frame shows the position before the last tick's move.
+        const qint32 position = form.scrollPosition() == qint32(display->scaleHeight())
+                                    ? qint32(-1000000) // a new pass began: no comparable frame
+                                    : form.scrollPosition() + 1;
+        form.composeCaptionFrame();
+        if (position == -1000000)
+            continue;
+        ScrollCaption::DrawScrollText(form.scrollTextLines(), referenceBack, referenceWork,
+                                      referenceShow, 0x00C0FFFF, 0x000080FF, position, 1, 2);
+        QVERIFY2(display->image() == referenceShow.image(),
+                 qPrintable(QStringLiteral("frame %1 at %2").arg(frame).arg(position)));
+    }
+}
+
+void TestStageEffects::captionFollowsItsClock_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<QList<int>>("ticksMs");
+    QTest::addColumn<int>("expectedPixels");
+    auto every = [](int stepMs, int untilMs, int fromMs = 0) {
+        QList<int> ticks;
+        for (int t = fromMs; t <= untilMs; t += stepMs)
+            ticks.append(t);
+        return ticks;
+    };
+    // 200 px/s in the first pass, 100 px/s in the later ones, however the ticks come.
+    QTest::newRow("every 5 ms") << 5 << every(5, 1000) << 200;
+    QTest::newRow("every 7 ms (late ticks)") << 5 << every(7, 994) << 199;
+    QTest::newRow("every 50 ms (slow frames)") << 5 << every(50, 1000) << 200;
+    QTest::newRow("one frame of 300 ms") << 5 << every(5, 400) + every(5, 1000, 700) << 200;
+    QTest::newRow("later pass, every 10 ms") << 10 << every(10, 1000) << 100;
+    QTest::newRow("later pass, every 33 ms") << 10 << every(33, 990) << 99;
+    // A pause of more than a second (the machine asleep) is not made up in one jump.
+    QTest::newRow("a pause of 3 s") << 5 << every(5, 500) + every(5, 4000, 3500) << 200;
+}
+
+void TestStageEffects::captionFollowsItsClock()
+{
+    QFETCH(int, interval);
+    QFETCH(QList<int>, ticksMs);
+    QFETCH(int, expectedPixels);
+    ProgramDir dir;
+    dir.writeRoster(QStringLiteral("参与抽奖名单.vok"), ProgramDir::people(80));
+    Stage stage(dir);
+    MainForm &form = stage.form();
+    auto *clock = form.findChild<IntervalTimer *>(QStringLiteral("timScrollText"));
+    clock->setEnabled(false);
+    clock->setInterval(interval);
+    const qint32 start = form.scrollPosition();
+    const qint64 base = 5'000'000'000; // any reading of the monotonic clock
+    for (int ms : ticksMs)
+        form.captionTick(base + qint64(ms) * 1'000'000);
+    // The first tick has no time before it and moves one pixel; every later one moves by the
+    // time since the one before.
+    const int moved = start - form.scrollPosition();
+    QVERIFY2(std::abs(moved - 1 - expectedPixels) <= 1,
+             qPrintable(QStringLiteral("moved %1 px").arg(moved)));
+    QVERIFY(form.captionFramePending()); // the newest position is drawn at the next refresh
+}
+
+void TestStageEffects::outlinedTextKeptIsOutlinedTextPainted_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::newRow("Label4, blinking by Timer2") << "Label4";
+    QTest::newRow("Label9, blinking by Timer3") << "Label9";
+    QTest::newRow("Label5, the round's heading") << "Label5";
+    QTest::newRow("Label2, the winners") << "Label2";
+}
+
+void TestStageEffects::outlinedTextKeptIsOutlinedTextPainted()
+{
+    QFETCH(QString, label);
+    ProgramDir dir;
+    dir.writeSettings(1, 1, 1, 1, 2, 3);
+    const QString roster = dir.writeRoster(QStringLiteral("名单.vok"), ProgramDir::people(20));
+    Stage stage(dir);
+    MainForm &form = stage.form();
+    form.resize(1366, 768);
+    stage.prepare(roster);
+    stage.drawRound(3);
+    for (const char *name : {"Timer1", "Timer2", "Timer3", "timScrollText"})
+        form.findChild<IntervalTimer *>(QLatin1String(name))->setEnabled(false);
+    QWidget *text = stage.child(label);
+    QVERIFY(text->isVisible());
+    auto *outline = qobject_cast<TextOutlineEffect *>(text->graphicsEffect());
+    QVERIFY(outline);
+    auto step = [&] {
+        if (label == QStringLiteral("Label4"))
+            form.Timer2_Timer();
+        else if (label == QStringLiteral("Label9"))
+            form.Timer3_Timer();
+    };
+    auto shot = [&] { return form.grab(text->geometry().adjusted(-8, -8, 8, 8)).toImage(); };
+
+    // Two states (a title's two colours), each painted first, then again from what was kept,
+    // in turns, so that a key that misses a colour shows the other colour's pixels.
+    step(); // a title leaves its design colour for its pair
+    const QImage firstPainted = shot();
+    step();
+    const QImage secondPainted = shot();
+    step();
+    const QImage firstKept = shot();
+    step();
+    const QImage secondKept = shot();
+    outline->setContentKey({}); // painted every time from here on
+    const QImage second = shot();
+    step();
+    const QImage first = shot();
+    QCOMPARE(firstPainted, first);
+    QCOMPARE(firstKept, first);
+    QCOMPARE(secondPainted, second);
+    QCOMPARE(secondKept, second);
+}
+
+void TestStageEffects::consolePreviewIsTheStagesLastFrame()
+{
+    ProgramDir dir;
+    dir.writeRoster(QStringLiteral("参与抽奖名单.vok"), ProgramDir::people(30));
+    Stage stage(dir);
+    MainForm &form = stage.form();
+    for (const char *name : {"Timer1", "Timer2", "Timer3", "timScrollText"})
+        form.findChild<IntervalTimer *>(QLatin1String(name))->setEnabled(false);
+    for (int k = 0; k < 300; ++k)
+        form.timScrollText_Timer(); // names in the caption's display
+    form.composeCaptionFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ConsoleWindow::StageView view;
+    view.window = &form;
+    view.prizeName = [](int) { return QString(); };
+    ConsoleWindow console(form.event(), view);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(); // the stage's frame composed and flushed
+
+    console.refresh();
+    auto *preview = console.findChild<QLabel *>(QStringLiteral("舞台预览"));
+    const QImage shown = preview->pixmap().toImage();
+    // What the hall sees, scaled as fast as the preview scales it.
+    const QImage expected = form.grab().toImage().scaled(
+        preview->contentsRect().size(), Qt::KeepAspectRatio, Qt::FastTransformation);
+    QCOMPARE(shown.size(), expected.size());
+    QCOMPARE(shown.convertToFormat(QImage::Format_RGB32),
+             expected.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestStageEffects::stagePictureIsStretchedOverTheWindow()
+{
+    ProgramDir dir;
+    Stage stage(dir);
+    MainForm &form = stage.form();
+    for (QWidget *child : form.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        child->setVisible(false);
+    const QImage picture(QStringLiteral(":/design/stage.jpg"));
+    QVERIFY(!picture.isNull());
+    // Sizes in turn, and back: the picture is scaled again for each.
+    for (const QSize size :
+         {QSize(1366, 768), QSize(1920, 1080), QSize(800, 600), QSize(1366, 768)}) {
+        form.resize(size);
+        QImage expected(size, QImage::Format_RGB32);
+        expected.fill(form.palette().color(QPalette::Window));
+        QPainter(&expected).drawImage(expected.rect(), picture);
+        QCOMPARE(form.grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
+    }
 }
 
 QTEST_MAIN(TestStageEffects)
