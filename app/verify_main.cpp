@@ -1,5 +1,6 @@
 // lumora-verify: checks an event's record for a notary or an auditor.
-//   lumora-verify [--code HEX] [--roster-sha256 HEX] [--rules-sha256 HEX] <results file> [roster]
+//   lumora-verify [--code HEX] [--roster-sha256 HEX] [--rules-sha256 HEX] [--commitment HEX]
+//                 [--export-pool FILE] <results file> [roster]
 //   lumora-verify --fingerprint <roster file>
 //   lumora-verify --sheet-text <sheet file>
 #include <QCoreApplication>
@@ -51,6 +52,8 @@ int main(int argc, char *argv[])
         QString *value = arg == QStringLiteral("--code")            ? &options.code
                          : arg == QStringLiteral("--roster-sha256") ? &options.rosterSha256
                          : arg == QStringLiteral("--rules-sha256")  ? &options.rulesSha256
+                         : arg == QStringLiteral("--commitment")    ? &options.commitment
+                         : arg == QStringLiteral("--export-pool")   ? &options.exportPool
                                                                     : nullptr;
         if (value && k + 1 < args.size()) {
             *value = args[++k];
@@ -67,7 +70,8 @@ int main(int argc, char *argv[])
     return print(
         {2,
          {QStringLiteral("用法：lumora-verify [--code 记录校验码] [--roster-sha256 名单指纹] "
-                         "[--rules-sha256 规则指纹] <中奖名单文件> [名单文件]"),
+                         "[--rules-sha256 规则指纹] [--commitment 承诺码] [--export-pool 导出文件] "
+                         "<中奖名单文件> [名单文件]"),
           QStringLiteral("      lumora-verify --fingerprint <名单文件>"),
           QStringLiteral("      lumora-verify --sheet-text <名单表格>")}});
 }

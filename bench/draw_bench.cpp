@@ -6,6 +6,7 @@
 #include "draw/main_form.h"
 #include "event/random_pick.h"
 #include "platform/program_directory.h"
+#include "record/keyed_draw.h"
 #include "record/results_file.h"
 
 namespace {
@@ -33,6 +34,26 @@ static void RollingTick(benchmark::State &state)
 BENCHMARK(RollingTick)
     ->ArgsProduct({{1000, 100000, 1000000}, {1, 10, 50, 100}})
     ->Unit(benchmark::kMicrosecond);
+
+// The same tick with the keyed generator: reseeded from the event's seed, the roll and the tick.
+static void RollingTickKeyed(benchmark::State &state)
+{
+    const QStringList pool = BenchData::people(int(state.range(0)));
+    const QByteArray seed = QByteArray(32, 's');
+    qint64 tick = 0;
+    for (auto _ : state) {
+        KeyedDraw::TickStream stream(seed, 1, ++tick);
+        std::int32_t counter = 0;
+        const auto picks = KeyedDraw::distinctValues(
+            0, std::int32_t(pool.size()) - 1, int(state.range(1)),
+            [&stream] { return stream.next(); }, counter);
+        QString text;
+        for (size_t k = 1; k < picks.size(); ++k)
+            text += pool[picks[k]] + QStringLiteral("\r\n");
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(RollingTickKeyed)->ArgsProduct({{1000000}, {10, 50}})->Unit(benchmark::kMicrosecond);
 
 // The real tick handler of the stage, with its label fitting the names.
 static void RollingTickOnStage(benchmark::State &state)

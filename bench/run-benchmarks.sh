@@ -50,7 +50,7 @@ done
 rm -rf "$past"
 
 echo
-echo "== lumora-verify on that event (the roster re-read, every block and workbook row compared)"
+echo "== lumora-verify on that event (the roster re-read, every block and workbook row compared, every round recomputed from the seed)"
 for run in 1 2 3; do
     start=$(date +%s%N)
     # The probe's event is unfinished: the verifier's exit 3 says so, and is no failure here.

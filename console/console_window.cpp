@@ -206,6 +206,20 @@ void ConsoleWindow::buildControls()
     operatorFacts->addRow(QStringLiteral("翻页笔："), m_keys);
     m_lastKeyLabel = valueLabel(QStringLiteral("最近按键"), this);
     operatorFacts->addRow(QStringLiteral("最近一次按键："), m_lastKeyLabel);
+    // The draw anyone can recompute: the 承诺码 beside the button for the hall's numbers, and
+    // the secret once the event has made it public. Here the log gives up the height they take.
+    m_commitment = valueLabel(QStringLiteral("承诺码"), this);
+    m_publicNumbers = new QPushButton(QStringLiteral("现场公证数字…"), this);
+    m_publicNumbers->setObjectName(QStringLiteral("现场公证数字…"));
+    connect(m_publicNumbers, &QPushButton::clicked, this, &ConsoleWindow::publicNumbersRequested);
+    auto *commitmentRow = new QHBoxLayout;
+    commitmentRow->addWidget(m_commitment, 1);
+    commitmentRow->addWidget(m_publicNumbers);
+    operatorFacts->addRow(QStringLiteral("承诺码："), commitmentRow);
+    m_secret = valueLabel(QStringLiteral("抽奖密钥"), this);
+    m_secret->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_secret->setWordWrap(true);
+    operatorFacts->addRow(QStringLiteral("抽奖密钥："), m_secret);
     right->addLayout(operatorFacts);
     auto *logLabel = new QLabel(QStringLiteral("抽奖日志（每一轮和补抽的中奖者）"), this);
     right->addWidget(logLabel);
@@ -298,6 +312,9 @@ void ConsoleWindow::refresh()
     m_pool->setText(summary.poolSize);
     m_fingerprint->setText(summary.fingerprint);
     m_recordCode->setText(summary.recordCode);
+    m_commitment->setText(summary.commitment);
+    m_secret->setText(summary.secret);
+    m_publicNumbers->setEnabled(m_event.publicNumbersOpen());
     for (int row = 0; row < 3; ++row) {
         const EventSummary::Level &level = summary.levels[size_t(row)];
         const QString cells[] = {level.name, level.prize, level.rounds, level.perRound,

@@ -48,6 +48,8 @@ public:
 signals:
     // 切换舞台屏幕 with a screen chosen; the switch itself is confirmed first.
     void stageScreenChosen(int index);
+    // "现场公证数字…" was clicked.
+    void publicNumbersRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -84,6 +86,9 @@ private:
     QLabel *m_pool = nullptr;
     QLabel *m_fingerprint = nullptr;
     QLabel *m_recordCode = nullptr;
+    QLabel *m_commitment = nullptr;
+    QLabel *m_secret = nullptr;
+    QPushButton *m_publicNumbers = nullptr;
     QLabel *m_keys = nullptr;
     QLabel *m_lastKeyLabel = nullptr;
     QTableWidget *m_levels = nullptr;

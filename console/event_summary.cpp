@@ -15,6 +15,19 @@ Summary of(const DrawEvent &event, const std::function<QString(int)> &prizeName,
     s.poolSize = loaded ? QString::number(event.ST.size()) : QStringLiteral("—");
     s.fingerprint = loaded ? event.rosterSha256.left(16) : QStringLiteral("—");
     s.recordCode = loaded ? event.record.code() : QStringLiteral("—");
+    s.commitment = event.commitment.isEmpty() ? QStringLiteral("—") : event.commitmentCode();
+    if (event.commitment.isEmpty()) {
+        s.secret = QStringLiteral("—");
+    } else if (event.record.hasRevealed()) {
+        // Four groups of 16 digits, so that the line can wrap on a narrow console.
+        const QString hex = QString::fromLatin1(event.secret.toHex());
+        QStringList groups;
+        for (qsizetype k = 0; k < hex.size(); k += 16)
+            groups << hex.mid(k, 16);
+        s.secret = groups.join(QLatin1Char(' '));
+    } else {
+        s.secret = QStringLiteral("未公开");
+    }
     for (int flag = 1; flag <= 3; ++flag) {
         Level &level = s.levels[size_t(flag - 1)];
         const qint16 configured = event.roundsConfigured(flag);

@@ -26,6 +26,8 @@ struct Summary
     QString poolSize;            // who is still in the draw
     QString fingerprint;         // first 16 hex digits of the roster's SHA-256
     QString recordCode;          // the record's code after the last stop
+    QString commitment;          // the 承诺码, in groups of four
+    QString secret;              // the secret (hex, grouped) once revealed, else "未公开"
     std::array<Level, 3> levels; // first, second, third prize
 };
 

@@ -110,6 +110,8 @@ void ScreenArrangement::arrange()
                 &ScreenArrangement::chooseStage);
         connect(m_operatorWindows, &OperatorWindows::openWindowsChanged, m_console.get(),
                 [this] { m_console->setOpenWindows(m_operatorWindows->openWindowNames()); });
+        connect(m_console.get(), &ConsoleWindow::publicNumbersRequested, stage,
+                &MainForm::openPublicNumbers);
     }
     QStringList labels;
     for (const StageScreens::Screen &screen : described)

@@ -136,8 +136,8 @@ PresenterRule::Situation MainForm::presenterSituation() const
     // Keys reach the window that has the keyboard: they drive the draw only in the stage's or
     // the console's.
     const QWidget *active = QApplication::activeWindow();
-    situation.keysReachTheDraw = active ? m_presenterKeys->drivesTheDraw(active)
-                                        : m_presenterKeys->reachedTheDrawLately();
+    situation.keysReachTheDraw =
+        active ? m_presenterKeys->drivesTheDraw(active) : m_presenterKeys->reachedTheDrawLately();
     if (active && !situation.keysReachTheDraw)
         situation.windowInFront = WindowNames::of(active);
     return situation;
@@ -255,6 +255,7 @@ void MainForm::buildControls()
                               twips(225, 8040, 13245, 330), Look::font(Face::SongTi, 14, true),
                               0x00FF00FF, Qt::AlignHCenter | Qt::AlignTop);
     m_recordCode->setVisible(false);
+    buildNotaryControls();
     Label8 = stageLabel(plainLabel(QStringLiteral("Label8"), QString(), this),
                         twips(3690, 8550, 9480, 630), Look::font(Face::XinWei, 36, false),
                         0x0000FFFF, Qt::AlignLeft | Qt::AlignTop);
@@ -505,6 +506,7 @@ void MainForm::Command8_Click()
 void MainForm::onUnlocked()
 {
     m_event->unlock();
+    showCommitment();
     m_firstPass = false; // the start-up caption ends here
     移动图3->setVisible(false);
     移动图1->setVisible(false);
@@ -528,6 +530,7 @@ void MainForm::Command7_Click()
                     MessageBoxService::Icon::None, MessageBoxService::Buttons::OkCancel);
     if (answer != MessageBoxService::Answer::Ok)
         return;
+    revealIfFinished();
     m_record.close();
     for (QWidget *window : {static_cast<QWidget *>(m_prizeSettings.data()),
                             static_cast<QWidget *>(m_instructions.data())}) {
@@ -541,6 +544,7 @@ void MainForm::Command7_Click()
 
 void MainForm::closeEvent(QCloseEvent *event)
 {
+    revealIfFinished();
     m_record.close();
     m_closing = true;
     if (m_pauseLoop)

@@ -15,6 +15,7 @@
 #include "roster/roster_sheet.h"
 #include "windows/instructions_form.h"
 #include "windows/prize_settings_form.h"
+#include "windows/public_numbers_form.h"
 #include "windows/redraw_form.h"
 #include "windows/start_lock_form.h"
 
@@ -115,6 +116,9 @@ public:
     // At the end of the start-up: offers to continue an unfinished event of the program directory.
     void offerUnfinishedEvent();
 
+    // 现场公证数字: the hall's public numbers, until the unlock.
+    void openPublicNumbers();
+
 public slots:
     void Command1_Click();
     void Command2_Click();
@@ -134,6 +138,7 @@ protected:
     void closeEvent(QCloseEvent *event) override; // the window is being closed, by any means
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildControls();
@@ -163,6 +168,11 @@ private:
     void abandonRoll();
     void reportWriteFailure();
     void showRecordCode();
+    // The draw anyone can recompute: the 承诺码 under the titles from the roster's load to the
+    // unlock, 现场公证数字 (F3), and the secret made public once the event is finished.
+    void buildNotaryControls();
+    void showCommitment();
+    void revealIfFinished();
     // Label6, Label7 and the record's code share their lines with Label8: a roll takes the
     // lines, and its stop gives them back when they were shown before it.
     void showResultsNotice(bool shown);
@@ -206,6 +216,8 @@ private:
     // "投影已断开", on the laptop the stage fell back to.
     QLabel *m_unseenBanner = nullptr;
     bool m_stageUnseen = false;
+    QLabel *m_commitment = nullptr; // the 承诺码 under the titles until the unlock
+    QPointer<PublicNumbersForm> m_publicNumbers;
     QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command3 = nullptr, *Command4 = nullptr,
                 *Command5 = nullptr, *Command6 = nullptr, *Command7 = nullptr, *Command8 = nullptr,
                 *Command9 = nullptr;

@@ -239,6 +239,7 @@ void MainForm::closeLevel(const PrizeLevel &level)
     m_event->closeLevel(level);
     if (level.endsEvent) {
         m_record.endEvent();
+        revealIfFinished();
         WindowsMediaPlayer2->play();
 
         // Let the stage go on (timers, clicks) for the pause, then show the results.

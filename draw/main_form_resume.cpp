@@ -113,6 +113,13 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
                     event.resultsName());
         return false;
     }
+    // An event with a 承诺码 goes on only with its secret: its ticks follow from it.
+    if (!start.commitment.isEmpty() &&
+        Record::secretOf(event.history, event.resultsPath).isEmpty()) {
+        showMessage(QStringLiteral("抽奖密钥文件丢失或已改变，无法继续这次抽奖：") +
+                    Record::secretPathFor(event.resultsPath));
+        return false;
+    }
     if (!m_record.continueEvent(event, pool.entries)) {
         if (m_record.failedPath().isEmpty())
             showMessage(changed + start.rosterPath);
@@ -127,6 +134,7 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
     for (int field = 1; field <= 11; ++field)
         settings->field(field)->setText(start.fields[size_t(field)]);
     m_event->continueFrom(event, std::move(pool), groups);
+    showCommitment();
     if (!event.history.entries.isEmpty())
         Label3->setText(QString::number(iCount));
 

@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "platform/numeric_text.h"
 #include "platform/text_codec.h"
+#include "record/keyed_draw.h"
 #include "roster/roster.h"
 #include "roster/roster_sheet.h"
 #include "windows/prize_settings_form.h"
@@ -152,7 +153,12 @@ void MainForm::Command1_Click()
     start.poolSize = pool.entries.size();
     start.source = source;
     start.rules = rules;
-    if (!m_record.start(resultsPath, start)) {
+    // The draw's secret, committed now; tests that fix the clock's source draw without one.
+    const QByteArray secret =
+        RandomSource::shared().isFixed() ? QByteArray() : KeyedDraw::newSecret();
+    if (!secret.isEmpty())
+        start.commitment = KeyedDraw::commitmentOf(secret);
+    if (!m_record.start(resultsPath, start, secret)) {
         // The event cannot be drawn without its record: nothing is loaded and no file is left,
         // so the operator can mend the disk and load again.
         showMessage(QStringLiteral("中奖名单文件无法写入磁盘：") + m_record.failedPath() +
@@ -161,7 +167,9 @@ void MainForm::Command1_Click()
         return;
     }
 
+    m_event->secret = secret;
     m_event->load(resultsPath, std::move(pool), groups, start);
+    showCommitment();
     reportWorkbookFailure();
 
     m_event->setCounters(counts);

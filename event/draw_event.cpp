@@ -6,6 +6,8 @@
 #include "event/event_log.h"
 #include "event/prize_levels.h"
 #include "event/random_pick.h"
+#include "record/draw_replay.h"
+#include "record/keyed_draw.h"
 #include "record/results_file.h"
 #include "roster/roster_sheet.h"
 
@@ -105,7 +107,33 @@ qint32 DrawEvent::rollCount() const
 
 std::vector<qint32> DrawEvent::GetRndNotRepeat(qint32 NumMin, qint32 NumMax, qint32 n)
 {
-    return pickDistinct(NumMin, NumMax, n, RandomSource::shared(), i);
+    if (seed.isEmpty())
+        return pickDistinct(NumMin, NumMax, n, RandomSource::shared(), i);
+    // Each call is reseeded from the event's seed, the roll and the tick.
+    KeyedDraw::TickStream stream(seed, rollNumber, tickNumber);
+    return KeyedDraw::distinctValues(
+        NumMin, NumMax, n, [&stream] { return stream.next(); }, i);
+}
+
+bool DrawEvent::setPublicNumbers(const QString &text)
+{
+    if (!publicNumbersOpen())
+        return false;
+    const QString trimmed = text.trimmed();
+    if (!record.recordPublicNumbers(trimmed))
+        return false;
+    publicNumbers = trimmed;
+    return true;
+}
+
+void DrawEvent::revealSecret()
+{
+    record.reveal(secret);
+}
+
+QString DrawEvent::commitmentCode() const
+{
+    return commitment.isEmpty() ? QString() : Record::codeOf(commitment.toLatin1());
 }
 
 QStringList DrawEvent::pickRoll()
@@ -114,6 +142,7 @@ QStringList DrawEvent::pickRoll()
     QStringList texts;
     if (nflag == 0 && !redraw.rolling)
         return texts;
+    ++tickNumber;
     if (mayWin.empty()) {
         const std::vector<qint32> picks = GetRndNotRepeat(0, qint32(ST.size()) - 1, rollCount());
         lastPicks.assign(picks.begin() + 1, picks.end());
@@ -228,7 +257,10 @@ void DrawEvent::beginRoll(const PrizeLevel &level)
     rollTicked = false;
     rollClock.start();
     setText(levelButton(level.flag), QStringLiteral("停止"));
-    record.recordRoll(level.flag);
+    fixSeed();
+    ++rollNumber;
+    tickNumber = 0;
+    record.recordRoll(level.flag, seed.isEmpty() ? 0 : rollNumber);
 }
 
 DrawEvent::Stop DrawEvent::recordStop(const PrizeLevel &level)
@@ -238,7 +270,9 @@ DrawEvent::Stop DrawEvent::recordStop(const PrizeLevel &level)
     // The winners are the entries the last tick showed, by their loaded positions. Nothing of
     // the stop counts unless its record reached the disk.
     stop.winners = shownWinners();
-    stop.counted = record.recordRound(level.flag, stop.round, stop.winners);
+    stop.counted = seed.isEmpty() ? record.recordRound(level.flag, stop.round, stop.winners)
+                                  : record.recordRound(level.flag, stop.round, stop.winners,
+                                                       rollNumber, tickNumber);
     setText(levelButton(level.flag), level.name);
     if (!stop.counted) {
         lastPicks.clear();
@@ -272,8 +306,16 @@ void DrawEvent::closeLevel(const PrizeLevel &level)
     releaseOtherLevels(level);
 }
 
+void DrawEvent::fixSeed()
+{
+    if (!secret.isEmpty() && seed.isEmpty())
+        seed = DrawReplay::seedOf(m_start, secret, publicNumbers);
+}
+
 void DrawEvent::unlock()
 {
+    // The seed is fixed now: the public numbers confirmed until this moment are in it.
+    fixSeed();
     if (continued) {
         // A level begun before the interruption is finished before another starts.
         for (int level = 1; level <= 3; ++level) {
@@ -308,6 +350,11 @@ bool DrawEvent::beginRedraw(const QList<int> &ticked)
     setText(6, QStringLiteral("停止"));
     rollTicked = false;
     rollClock.start();
+    fixSeed();
+    ++rollNumber;
+    tickNumber = 0;
+    if (!seed.isEmpty())
+        record.recordRedrawRoll(redraw.level, redraw.round, rollNumber);
     return true;
 }
 
@@ -315,7 +362,10 @@ bool DrawEvent::recordRedrawStop(QList<Journal::Winner> *replacements)
 {
     *replacements = shownWinners();
     const bool recorded =
-        record.recordRedraw(redraw.level, redraw.round, redraw.absent, *replacements);
+        seed.isEmpty()
+            ? record.recordRedraw(redraw.level, redraw.round, redraw.absent, *replacements)
+            : record.recordRedraw(redraw.level, redraw.round, redraw.absent, *replacements,
+                                  rollNumber, tickNumber);
     setText(6, QStringLiteral("补抽"));
     redraw.rolling = false;
     for (int flag = 1; flag <= 3; ++flag)
@@ -349,6 +399,10 @@ void DrawEvent::takePool(const QString &resultsPath, Roster::Pool pool, const QS
                          const Journal::EventStart &start)
 {
     str2 = resultsPath;
+    m_start = start;
+    commitment = start.commitment;
+    seed.clear();
+    rollNumber = tickNumber = 0;
     rosterPath = start.rosterPath;
     rosterSha256 = start.rosterSha256;
     m_accepted->setStringList(pool.accepted);
@@ -385,6 +439,10 @@ void DrawEvent::continueFrom(const Record::UnfinishedEvent &event, Roster::Pool 
     const Journal::EventStart &start = *event.history.start;
     continued = true;
     takePool(event.resultsPath, std::move(pool), groups, start);
+    // The same secret and numbers, and roll numbers that never repeat.
+    secret = Record::secretOf(event.history, event.resultsPath);
+    publicNumbers = event.history.publicNumbers;
+    rollNumber = event.history.lastRoll;
 
     // The pool less everyone who won, by their loaded positions.
     std::vector<qint32> won;

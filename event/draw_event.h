@@ -70,6 +70,27 @@ public:
         std::array<bool, 3> levelsEnabled{}; // the level buttons before the redraw
     } redraw;
 
+    // The draw anyone can recompute: the secret committed at the roster's load, the hall's
+    // public numbers (changeable until the unlock), the seed made at the unlock, and the number
+    // of the running roll (every roll of the event, from 1) and of its last tick (from 1).
+    // Without a secret the ticks come from the clock's source, as in an event drawn before.
+    QByteArray secret;
+    QString commitment;
+    QString publicNumbers;
+    QByteArray seed;
+    qint64 rollNumber = 0;
+    qint64 tickNumber = 0;
+    // False when the numbers can no longer change (after the unlock) or were not recorded.
+    bool setPublicNumbers(const QString &text);
+    bool publicNumbersOpen() const
+    {
+        return !secret.isEmpty() && seed.isEmpty() && rollNumber == 0;
+    }
+    // The secret made public in the journal: at the end of a finished event and at its close.
+    void revealSecret();
+    // "1a2b 3c4d 5e6f 7a8b": the 承诺码 as the hall photographs it; empty without one.
+    QString commitmentCode() const;
+
     // What the console shows of the roster: its file and the first 16 hex digits of its SHA-256.
     QString rosterPath;
     QString rosterSha256;
@@ -174,6 +195,9 @@ private:
     // record's file and the roster's fingerprint; 读取验证数据 and 奖项设置 close.
     void takePool(const QString &resultsPath, Roster::Pool pool, const QStringList &groups,
                   const Journal::EventStart &start);
+    // The seed from the secret, the event's record and the public numbers, once.
+    void fixSeed();
+    Journal::EventStart m_start; // as recorded, for the seed
 
     std::array<Button, kButtons> m_buttons;
     QStringListModel *m_log;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "record/keyed_draw.h"
+
 RandomSource &RandomSource::shared()
 {
     static RandomSource source;
@@ -49,21 +51,9 @@ std::vector<std::int32_t> pickDistinct(std::int32_t NumMin, std::int32_t NumMax,
     const std::int64_t size = std::int64_t(NumMax) - std::int64_t(NumMin) + 1;
     if (n < 0 || n > size)
         return {0};
-
-    std::vector<std::int32_t> result(size_t(n) + 1, 0);
-    // One bit per candidate value: bit (k mod 8) of byte (k div 8) for value NumMin + k.
-    std::vector<std::uint8_t> used(size_t((std::int64_t(NumMax) - NumMin) / 8 + 1), 0);
     random.reseedFromClock();
-    result[0] = 1;
-    for (counter = 1; counter <= n; ++counter) {
-        std::int64_t k;
-        do {
-            k = std::min(std::int64_t(random.next() * double(size)), size - 1);
-        } while (used[size_t(k / 8)] & (1u << (k % 8)));
-        used[size_t(k / 8)] |= std::uint8_t(1u << (k % 8));
-        result[size_t(counter)] = std::int32_t(NumMin + k);
-    }
-    return result;
+    return KeyedDraw::distinctValues(
+        NumMin, NumMax, n, [&random] { return random.next(); }, counter);
 }
 
 QStringList deleteFirstEqual(QStringList &X, const QString &s)

@@ -21,6 +21,7 @@ public:
     // Makes the sequence reproducible: reseeding then continues the fixed sequence.
     void setFixedSeed(std::uint64_t seed);
     void clearFixedSeed();
+    bool isFixed() const { return m_fixed; }
 
 private:
     std::mt19937_64 m_engine{std::random_device{}()};

@@ -182,6 +182,11 @@ std::optional<EventStart> readEventStart(const QJsonObject &o)
         return std::nullopt;
     s.rosterSize = *size;
     s.poolSize = *pool;
+    if (o.contains(QStringLiteral("commitment"))) {
+        s.commitment = o.value(QStringLiteral("commitment")).toString();
+        if (!isHex64(s.commitment))
+            return std::nullopt;
+    }
     if (o.contains(QStringLiteral("sheet"))) {
         const auto sheet = sheetFrom(o.value(QStringLiteral("sheet")));
         if (!sheet)
@@ -294,6 +299,14 @@ std::optional<Entry> readEntry(const QJsonObject &o, Entry::Kind kind)
     e.round = int(*round);
     e.time = o.value(QStringLiteral("time")).toString();
     e.blockSha256 = o.value(QStringLiteral("block_sha256")).toString();
+    if (o.contains(QStringLiteral("roll")) || o.contains(QStringLiteral("tick"))) {
+        const auto roll = readWhole(o, "roll", 1, std::numeric_limits<qint32>::max());
+        const auto tick = readWhole(o, "tick", 1, std::numeric_limits<qint32>::max());
+        if (!roll || !tick)
+            return std::nullopt;
+        e.roll = *roll;
+        e.tick = *tick;
+    }
     const auto winners = readWinners(o.value(
         kind == Entry::Kind::Round ? QStringLiteral("winners") : QStringLiteral("replacements")));
     if (!winners)
@@ -325,6 +338,13 @@ QString summaryOf(const QString &kind, const QJsonObject &o, const History &h)
     if (kind == QStringLiteral("roll"))
         return QStringLiteral("开始滚动：") +
                Record::levelName(o.value(QStringLiteral("level")).toInt());
+    if (kind == QStringLiteral("redraw_roll"))
+        return QStringLiteral("开始补抽：") +
+               Record::levelName(o.value(QStringLiteral("level")).toInt());
+    if (kind == QStringLiteral("public"))
+        return QStringLiteral("现场公证数字：") + o.value(QStringLiteral("text")).toString();
+    if (kind == QStringLiteral("reveal"))
+        return QStringLiteral("公开抽奖密钥");
     if (kind == QStringLiteral("workbook"))
         return QStringLiteral("表格重写（%1 行）").arg(h.workbookRows);
     if (kind == QStringLiteral("set_aside"))
@@ -480,6 +500,12 @@ History read(const QByteArray &bytes)
                 return fail(QStringLiteral("抽奖轮次记录无法读取"));
             if (const QString fault = tally->add(*entry); !fault.isEmpty())
                 return fail(fault);
+            // A stop belongs to the last roll started; no two counted stops share a roll.
+            if (entry->roll != 0 &&
+                (entry->roll < h.lastRoll ||
+                 (!h.entries.isEmpty() && entry->roll <= h.entries.last().roll)))
+                return fail(QStringLiteral("停止记录的滚动编号不对"));
+            h.lastRoll = std::max(h.lastRoll, entry->roll);
             h.entries.append(*entry);
             h.voided.reset();
             h.rolledAfterLastStop = false;
@@ -502,10 +528,32 @@ History read(const QByteArray &bytes)
                 if (h.voided->kind == Entry::Kind::Round)
                     h.rolledAfterLastStop = true;
             }
-        } else if (kind == QStringLiteral("roll")) {
+        } else if (kind == QStringLiteral("roll") || kind == QStringLiteral("redraw_roll")) {
             if (!readWhole(o, "level", 1, 3))
                 return fail(QStringLiteral("抽奖开始记录无法读取"));
-            h.rolledAfterLastStop = true;
+            // Rolls are numbered 1, 2, 3 … in order, and a number is never used twice.
+            if (o.contains(QStringLiteral("roll"))) {
+                const auto roll = readWhole(o, "roll", 1, std::numeric_limits<qint32>::max());
+                if (!roll || *roll <= h.lastRoll)
+                    return fail(QStringLiteral("抽奖开始记录的滚动编号不对"));
+                h.lastRoll = *roll;
+            }
+            if (kind == QStringLiteral("roll"))
+                h.rolledAfterLastStop = true;
+        } else if (kind == QStringLiteral("public")) {
+            const QJsonValue text = o.value(QStringLiteral("text"));
+            if (!text.isString())
+                return fail(QStringLiteral("现场公证数字记录无法读取"));
+            // The numbers make the seed: once a roll has started they can no longer change.
+            if (h.lastRoll > 0 || !h.entries.isEmpty())
+                return fail(QStringLiteral("现场公证数字记录在抽奖开始之后"));
+            h.publicNumbers = text.toString();
+            ++h.publicCount;
+        } else if (kind == QStringLiteral("reveal")) {
+            const QString secret = o.value(QStringLiteral("secret")).toString();
+            if (!isHex64(secret))
+                return fail(QStringLiteral("抽奖密钥记录无法读取"));
+            h.secret = QByteArray::fromHex(secret.toLatin1());
         } else if (kind == QStringLiteral("repaired")) {
             History::Repair repair;
             repair.time = o.value(QStringLiteral("time")).toString();
@@ -569,6 +617,8 @@ QJsonObject eventRecord(const EventStart &s)
                                                {QStringLiteral("sha256"), s.rosterSha256}}},
         {QStringLiteral("pool"), s.poolSize},
     };
+    if (!s.commitment.isEmpty())
+        o.insert(QStringLiteral("commitment"), s.commitment);
     // A .vok event's record stays as it always was.
     if (s.source.isSheet())
         o.insert(QStringLiteral("sheet"), sheetObject(s.source, s.rules));
@@ -581,6 +631,10 @@ QJsonObject entryRecord(const Entry &e)
                   {QStringLiteral("round"), e.round},
                   {QStringLiteral("time"), e.time},
                   {QStringLiteral("block_sha256"), e.blockSha256}};
+    if (e.roll > 0) {
+        o.insert(QStringLiteral("roll"), e.roll);
+        o.insert(QStringLiteral("tick"), e.tick);
+    }
     if (e.kind == Entry::Kind::Round) {
         o.insert(QStringLiteral("kind"), QStringLiteral("round"));
         o.insert(QStringLiteral("winners"), winnersArray(e.winners));
@@ -609,6 +663,36 @@ QJsonObject rollRecord(int level, const QString &time)
 {
     return QJsonObject{{QStringLiteral("kind"), QStringLiteral("roll")},
                        {QStringLiteral("level"), level},
+                       {QStringLiteral("time"), time}};
+}
+
+QJsonObject rollRecord(int level, const QString &time, qint64 roll)
+{
+    QJsonObject o = rollRecord(level, time);
+    o.insert(QStringLiteral("roll"), roll);
+    return o;
+}
+
+QJsonObject redrawRollRecord(int level, int round, const QString &time, qint64 roll)
+{
+    return QJsonObject{{QStringLiteral("kind"), QStringLiteral("redraw_roll")},
+                       {QStringLiteral("level"), level},
+                       {QStringLiteral("round"), round},
+                       {QStringLiteral("time"), time},
+                       {QStringLiteral("roll"), roll}};
+}
+
+QJsonObject publicRecord(const QString &text, const QString &time)
+{
+    return QJsonObject{{QStringLiteral("kind"), QStringLiteral("public")},
+                       {QStringLiteral("text"), text},
+                       {QStringLiteral("time"), time}};
+}
+
+QJsonObject revealRecord(const QByteArray &secret, const QString &time)
+{
+    return QJsonObject{{QStringLiteral("kind"), QStringLiteral("reveal")},
+                       {QStringLiteral("secret"), QString::fromLatin1(secret.toHex())},
                        {QStringLiteral("time"), time}};
 }
 

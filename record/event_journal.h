@@ -52,6 +52,7 @@ struct EventStart
     QString headerSha256;             // hex SHA-256 of the header bytes in the results file
     Roster::Source source;            // how the pool was made from the roster file
     Roster::PrizeRules rules;         // who may win which level (a sheet's groups)
+    QString commitment; // hex SHA-256 of the event's secret (承诺码); empty: drawn without a seed
 
     qint16 configuredRounds(int level) const { return counters[size_t(level - 1)]; }
     qint16 winnersPerRound(int level) const { return counters[size_t(6 + level - 1)]; }
@@ -68,6 +69,8 @@ struct Entry
     QList<Winner> winners; // a round's winners, or a redraw's replacements
     QList<Winner> absent;  // a redraw's absent winners
     QString blockSha256;   // hex SHA-256 of the bytes the block added to the results file
+    qint64 roll = 0;       // the roll it stopped (0 in an event drawn without a seed)
+    qint64 tick = 0;       // and the tick whose names were shown
 };
 
 // A journal read back and checked on its own (the results file is checked elsewhere).
@@ -98,6 +101,11 @@ struct History
     QList<QByteArray> hashes; // every whole record's hash, in order
     QStringList summaries;    // and what each record says, for a reader of the verifier's report
     bool setAside = false;
+    // The hall's public numbers as last confirmed before the first roll, and how often given.
+    QString publicNumbers;
+    int publicCount = 0;
+    qint64 lastRoll = 0;      // the highest roll number started
+    QByteArray secret;        // the event's secret, once revealed (raw bytes)
     bool tornTail = false;    // the last line was incomplete and is ignored
     qint64 wholeBytes = 0;    // the length of the whole records
     QByteArray lastHash;      // the hash of the last whole record: the journal's final digest
@@ -132,6 +140,13 @@ QJsonObject setAsideRecord(const QString &time);
 QJsonObject workbookRecord(const QString &sha256, qint64 rows);
 // A level's roll has started (a stop may follow; the round before can no longer be redrawn).
 QJsonObject rollRecord(int level, const QString &time);
+// A level's roll or a redraw's roll started with its number (every roll of the event counts).
+QJsonObject rollRecord(int level, const QString &time, qint64 roll);
+QJsonObject redrawRollRecord(int level, int round, const QString &time, qint64 roll);
+// The hall's public numbers, trimmed, as confirmed in 现场公证数字.
+QJsonObject publicRecord(const QString &text, const QString &time);
+// The event's secret made public.
+QJsonObject revealRecord(const QByteArray &secret, const QString &time);
 // The results file's parts rebuilt from the journal (0 the header, k the k-th entry's block).
 QJsonObject repairedRecord(const QString &time, const QList<qsizetype> &parts);
 // Continuing an event voids every entry after the first `entriesKept` (a round whose block never

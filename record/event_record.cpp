@@ -7,6 +7,7 @@
 #include "platform/disk_sync.h"
 #include "platform/fault_points.h"
 #include "platform/text_codec.h"
+#include "record/keyed_draw.h"
 #include "record/workbook.h"
 
 namespace Record {
@@ -186,9 +187,31 @@ bool setAside(const UnfinishedEvent &event)
     Journal::Writer writer;
     if (!writer.openToContinue(event.journalPath, event.history))
         return false;
+    // Its secret is made public with it, so that what was drawn can still be recomputed.
+    const QByteArray secret = secretOf(event.history, event.resultsPath);
+    if (!secret.isEmpty() && event.history.secret.isEmpty())
+        writer.append(Journal::revealRecord(secret, nowText()));
     const bool written = writer.append(Journal::setAsideRecord(nowText()));
     writer.close();
     return written;
+}
+
+QString secretPathFor(const QString &resultsPath)
+{
+    return Results::besideResults(resultsPath, QStringLiteral(".secret"));
+}
+
+QByteArray secretOf(const Journal::History &history, const QString &resultsPath)
+{
+    if (!history.start || history.start->commitment.isEmpty())
+        return QByteArray();
+    QByteArray secret = history.secret;
+    if (secret.isEmpty()) {
+        QFile file(secretPathFor(resultsPath));
+        if (file.size() == KeyedDraw::kSecretBytes && file.open(QIODevice::ReadOnly))
+            secret = file.readAll();
+    }
+    return KeyedDraw::commitmentOf(secret) == history.start->commitment ? secret : QByteArray();
 }
 
 QString nowText()
@@ -205,10 +228,12 @@ QString codeOf(const QByteArray &hash)
     return groups.join(u' ');
 }
 
-bool EventRecord::start(const QString &resultsPath, const Journal::EventStart &start)
+bool EventRecord::start(const QString &resultsPath, const Journal::EventStart &start,
+                        const QByteArray &secret)
 {
     close();
     m_ended = false;
+    m_revealed = false;
     m_entries.clear();
     m_voidPending = false;
     m_workbookFailed = m_workbookFailureReported = false;
@@ -218,6 +243,20 @@ bool EventRecord::start(const QString &resultsPath, const Journal::EventStart &s
     Journal::EventStart recorded = start;
     recorded.resultsName = QFileInfo(resultsPath).fileName();
     recorded.headerSha256 = Journal::sha256Hex(header);
+    const QString secretPath = secretPathFor(resultsPath);
+    if (!secret.isEmpty()) {
+        // On disk before anyone sees its 承诺码, so that a crash never loses the draw's key.
+        m_failedPath = secretPath;
+        QFile file(secretPath);
+        const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+                             file.write(secret) == secret.size() && syncToDisk(file);
+        file.close();
+        if (!written || !syncDirectory(QFileInfo(secretPath).absolutePath())) {
+            QFile::remove(secretPath);
+            return false;
+        }
+        recorded.commitment = KeyedDraw::commitmentOf(secret);
+    }
 
     // An event is drawn only with its whole record: a results file without a journal could not
     // be continued after a crash, and an empty one would take the hour's name from the event.
@@ -235,6 +274,8 @@ bool EventRecord::start(const QString &resultsPath, const Journal::EventStart &s
             QFile::remove(resultsPath);
         if (journalCreated)
             QFile::remove(journalPath);
+        if (!secret.isEmpty())
+            QFile::remove(secretPath);
         syncDirectory(QFileInfo(resultsPath).absolutePath());
         return false;
     }
@@ -262,10 +303,29 @@ bool EventRecord::appendToJournal(const QJsonObject &body)
     return voidPendingRecord() && m_journal.append(body);
 }
 
-void EventRecord::recordRoll(int level)
+void EventRecord::recordRoll(int level, qint64 roll)
 {
     // Only what a redraw after continuing may do depends on it; a stop records the round anyway.
-    appendToJournal(Journal::rollRecord(level, nowText()));
+    appendToJournal(roll > 0 ? Journal::rollRecord(level, nowText(), roll)
+                             : Journal::rollRecord(level, nowText()));
+}
+
+void EventRecord::recordRedrawRoll(int level, int round, qint64 roll)
+{
+    appendToJournal(Journal::redrawRollRecord(level, round, nowText(), roll));
+}
+
+bool EventRecord::recordPublicNumbers(const QString &text)
+{
+    return appendToJournal(Journal::publicRecord(text, nowText()));
+}
+
+bool EventRecord::reveal(const QByteArray &secret)
+{
+    if (m_revealed || secret.isEmpty())
+        return m_revealed;
+    m_revealed = appendToJournal(Journal::revealRecord(secret, nowText()));
+    return m_revealed;
 }
 
 void EventRecord::rewriteWorkbook()
@@ -290,9 +350,12 @@ bool EventRecord::takeWorkbookFailure()
     return true;
 }
 
-bool EventRecord::recordRound(int level, int round, const QList<Journal::Winner> &winners)
+bool EventRecord::recordRound(int level, int round, const QList<Journal::Winner> &winners,
+                              qint64 roll, qint64 tick)
 {
     Journal::Entry entry;
+    entry.roll = roll;
+    entry.tick = tick;
     entry.kind = Journal::Entry::Kind::Round;
     entry.level = level;
     entry.round = round;
@@ -301,9 +364,11 @@ bool EventRecord::recordRound(int level, int round, const QList<Journal::Winner>
 }
 
 bool EventRecord::recordRedraw(int level, int round, const QList<Journal::Winner> &absent,
-                               const QList<Journal::Winner> &replacements)
+                               const QList<Journal::Winner> &replacements, qint64 roll, qint64 tick)
 {
     Journal::Entry entry;
+    entry.roll = roll;
+    entry.tick = tick;
     entry.kind = Journal::Entry::Kind::Redraw;
     entry.level = level;
     entry.round = round;
@@ -370,6 +435,7 @@ bool EventRecord::continueEvent(const UnfinishedEvent &event, const QStringList 
         return false;
     }
     m_entries = h.entries;
+    m_revealed = !h.secret.isEmpty();
     m_workbookFailed = m_workbookFailureReported = false;
     m_workbookPath = Workbook::pathFor(event.resultsPath);
     // After the first prize's last round the file stays closed between rounds, as it would have.

@@ -84,6 +84,13 @@ std::optional<UnfinishedEvent> findUnfinished(const QString &directory);
 // Marks the event as not to be continued; no file is removed or rewritten.
 bool setAside(const UnfinishedEvent &event);
 
+// The file that keeps an event's secret until it is revealed: beside its results file, with
+// ".secret" for ".txt".
+QString secretPathFor(const QString &resultsPath);
+// The event's secret: revealed in its journal, else read from its file; empty when neither
+// holds the bytes whose SHA-256 is the 承诺码.
+QByteArray secretOf(const Journal::History &history, const QString &resultsPath);
+
 // The local time as records write it, "2026-12-10T10:24:35".
 QString nowText();
 
@@ -95,16 +102,28 @@ class EventRecord
 public:
     // Creates the results file with its header and the journal with the event record. False
     // when either cannot be written: then neither file is left behind (failedPath() names it).
-    bool start(const QString &resultsPath, const Journal::EventStart &start);
+    // With a `secret`, it is first written and synced to its own file, and the start records its
+    // 承诺码 (start.commitment).
+    bool start(const QString &resultsPath, const Journal::EventStart &start,
+               const QByteArray &secret = QByteArray());
 
     // A level's roll started: from now on the last stop can no longer be redrawn.
-    void recordRoll(int level);
+    void recordRoll(int level, qint64 roll = 0);
+    // A redraw's roll started.
+    void recordRedrawRoll(int level, int round, qint64 roll);
+    // The hall's public numbers, confirmed; false when they could not be written.
+    bool recordPublicNumbers(const QString &text);
+    // The event's secret made public in the journal, once.
+    bool reveal(const QByteArray &secret);
+    bool hasRevealed() const { return m_revealed; }
     // A stopped round, and a redraw of a round's absent winners. The journal's record is written
     // before the block; see writeEntry. False when either could not be written and synced: then
     // the stop does not count, nothing of it stays in the files, and failedPath() names the file.
-    bool recordRound(int level, int round, const QList<Journal::Winner> &winners);
+    // `roll` and `tick`: the stop's, in an event with a seed.
+    bool recordRound(int level, int round, const QList<Journal::Winner> &winners, qint64 roll = 0,
+                     qint64 tick = 0);
     bool recordRedraw(int level, int round, const QList<Journal::Winner> &absent,
-                      const QList<Journal::Winner> &replacements);
+                      const QList<Journal::Winner> &replacements, qint64 roll = 0, qint64 tick = 0);
 
     // Checks that `pool` (built from the recorded roster) is the recorded pool, then opens both
     // files to go on. The winners' positions are History::wonIndices(). False with an empty
@@ -140,6 +159,7 @@ private:
     bool m_workbookFailed = false;
     bool m_workbookFailureReported = false;
     bool m_ended = false;
+    bool m_revealed = false;
 };
 
 } // namespace Record

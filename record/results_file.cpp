@@ -35,7 +35,8 @@ QString freePath(const QString &directory, const QDateTime &when)
     auto taken = [](const QString &path) {
         return QFileInfo::exists(path) ||
                QFileInfo::exists(besideResults(path, QStringLiteral(".jsonl"))) ||
-               QFileInfo::exists(besideResults(path, QStringLiteral(".xlsx")));
+               QFileInfo::exists(besideResults(path, QStringLiteral(".xlsx"))) ||
+               QFileInfo::exists(besideResults(path, QStringLiteral(".secret")));
     };
     for (int copy = 2; taken(candidate); ++copy)
         candidate = dir.filePath(QStringLiteral("%1 (%2).txt").arg(stem).arg(copy));

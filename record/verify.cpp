@@ -1,9 +1,11 @@
 #include "record/verify.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <numeric>
 
 #include "platform/text_codec.h"
+#include "record/draw_replay.h"
 #include "record/event_journal.h"
 #include "record/event_record.h"
 #include "record/level_names.h"
@@ -190,6 +192,67 @@ void describeRules(Check &check, const Roster::PrizeRules &rules, const QStringL
                                               : QStringLiteral("不含类别 ") +
                                                     excluded.join(QStringLiteral("、"))));
     }
+}
+
+// The pool as the event drew from it: one entry a line; with a sheet's group column, the entry,
+// a tab and its group.
+bool exportPool(const QString &path, const QStringList &entries, const QStringList &groups)
+{
+    QByteArray bytes;
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        bytes += entries[k].toUtf8();
+        if (!groups.isEmpty())
+            bytes += '\t' + groups.value(k).toUtf8();
+        bytes += '\n';
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// What follows from the seed: empty when every counted round and redraw is what it gives, else
+// the first that is not.
+struct Replayed
+{
+    QString fault;
+    int rounds = 0;
+    int redraws = 0;
+};
+
+Replayed replayDraw(Check &check, const Journal::History &h, const QByteArray &secret,
+                    const QStringList &entries, const QStringList &groups)
+{
+    Replayed out;
+    const Journal::EventStart &start = *h.start;
+    const QByteArray seed = DrawReplay::seedOf(start, secret, h.publicNumbers);
+    check.say(QStringLiteral("事件种子：") + QString::fromLatin1(seed.toHex()));
+    for (const Journal::Entry &e : h.entries) {
+        if (e.roll <= 0) {
+            out.fault =
+                Record::levelName(e.level) +
+                QStringLiteral("第 %1 轮的中奖者与复算结果不符（记录中没有滚动编号）").arg(e.round);
+            return out;
+        }
+    }
+    const QList<DrawReplay::Recomputed> replayed =
+        DrawReplay::replay(seed, h.entries, entries.size(), groups, start.rules);
+    for (const DrawReplay::Recomputed &r : replayed) {
+        if (!r.matches) {
+            QStringList names;
+            for (qint64 p : r.positions)
+                names.append(entries.value(p));
+            out.fault = Record::levelName(r.entry->level) +
+                        QStringLiteral("第 %1 轮的中奖者与复算结果不符").arg(r.entry->round) +
+                        (r.entry->kind == Journal::Entry::Kind::Redraw ? QStringLiteral("（补抽）")
+                                                                       : QString()) +
+                        QStringLiteral("：记录为 %1，复算为 %2")
+                            .arg(Journal::textsOf(r.entry->winners).join(QStringLiteral("、")),
+                                 names.join(QStringLiteral("、")));
+            return out;
+        }
+        ++(r.entry->kind == Journal::Entry::Kind::Round ? out.rounds : out.redraws);
+    }
+    return out;
 }
 
 } // namespace
@@ -406,6 +469,48 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
                                      groups.value(wrong->winner.index),
                                      Record::levelName(wrong->entry->level)));
     }
+    if (!options.exportPool.isEmpty()) {
+        if (!exportPool(options.exportPool, entries,
+                        start.source.groupColumn >= 0 ? groups : QStringList()))
+            return check.missing(QStringLiteral("抽奖名单导出文件"), options.exportPool);
+        check.say(QStringLiteral("抽奖名单已导出：") + options.exportPool);
+    }
+    // The draw recomputed from the seed: the secret against the 承诺码, every stop's tick.
+    bool awaitingSecret = false;
+    if (start.commitment.isEmpty()) {
+        if (!options.commitment.isNull())
+            return check.failed(QStringLiteral("这次抽奖没有承诺码"));
+        check.say(QStringLiteral("这次抽奖没有承诺码（在公证复算功能之前抽取），中奖结果无法复算"));
+    } else {
+        check.say(QStringLiteral("承诺码：") + Record::codeOf(start.commitment.toLatin1()) +
+                  QStringLiteral("（完整：") + start.commitment + QStringLiteral("）"));
+        if (!options.commitment.isNull()) {
+            const QString noted = normalizedHex(options.commitment, 16);
+            if (noted.isEmpty() || !start.commitment.startsWith(noted))
+                return check.failed(QStringLiteral("承诺码与拍下的不符：拍下的是 ") +
+                                    options.commitment.trimmed());
+            check.say(QStringLiteral("承诺码与拍下的一致"));
+        }
+        check.say(h.publicCount == 0 ? QStringLiteral("现场公证数字：未输入")
+                                     : QStringLiteral("现场公证数字：“%1”").arg(h.publicNumbers));
+        if (!h.secret.isEmpty() && Journal::sha256Hex(h.secret) != start.commitment)
+            return check.failed(QStringLiteral("公开的抽奖密钥与承诺码不符"));
+        const QByteArray secret = Record::secretOf(h, resultsPath);
+        if (secret.isEmpty()) {
+            awaitingSecret = true;
+            check.say(QStringLiteral("抽奖密钥尚未公开，暂不能复算"));
+        } else {
+            check.say(QStringLiteral("抽奖密钥：") + QString::fromLatin1(secret.toHex()) +
+                      (h.secret.isEmpty() ? QStringLiteral("（取自密钥文件，记录中尚未公开）")
+                                          : QString()));
+            const Replayed replayed = replayDraw(check, h, secret, entries, groups);
+            if (!replayed.fault.isEmpty())
+                return check.failed(replayed.fault);
+            check.say(QStringLiteral("复算：%1 轮抽奖和 %2 次补抽的中奖者都与复算结果一致")
+                          .arg(replayed.rounds)
+                          .arg(replayed.redraws));
+        }
+    }
     int redraws = 0;
     qsizetype absent = 0;
     for (const Journal::Entry &e : h.entries) {
@@ -472,9 +577,14 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
             return check.failed(QStringLiteral("记录校验码 %1 不是这份抽奖记录的（记录在显示校验码"
                                                "之后被改动或重写）")
                                     .arg(options.code.trimmed()));
-        unconfirmed = h.hashes.size() - 1 - at;
-        check.say(unconfirmed == 0
-                      ? QStringLiteral("记录校验码与最后一条记录一致")
+        // The secret's reveal cannot change what was drawn (it is checked against the 承诺码):
+        // a reveal after the noted code needs no code of its own.
+        for (qsizetype k = at + 1; k < h.hashes.size(); ++k)
+            unconfirmed += h.summaries.value(k) != QStringLiteral("公开抽奖密钥");
+        check.say(at == h.hashes.size() - 1 ? QStringLiteral("记录校验码与最后一条记录一致")
+                  : unconfirmed == 0
+                      ? QStringLiteral("记录校验码与第 %1 条记录一致，其后只有公开抽奖密钥的记录")
+                            .arg(at + 1)
                       : QStringLiteral("记录校验码与第 %1 条记录一致，其后又有 %2 条记录：")
                             .arg(at + 1)
                             .arg(unconfirmed));
@@ -505,6 +615,8 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
                            start.configuredRounds(3)));
         return notPlain();
     }
+    if (awaitingSecret)
+        return check.failed(QStringLiteral("抽奖密钥没有公开，也没有密钥文件，无法复算"));
     if (workbookBehind || workbookUnrecorded) {
         check.outcome.exitCode = 3;
         check.say(QStringLiteral("这次抽奖的表格尚未更新：请运行一次抽奖程序后再核验"));

@@ -27,6 +27,8 @@ struct Options
     QString code;         // the record's code noted when it was shown on stage, if any
     QString rosterSha256; // the roster's fingerprint published before the event, if any
     QString rulesSha256;  // the sheet's 规则指纹 published before the event, if any
+    QString commitment;   // the 承诺码 photographed before the unlock, if any
+    QString exportPool;   // a file to write the event's pool to (UTF-8, one entry a line)
 };
 
 Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuilder pool);

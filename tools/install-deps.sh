@@ -20,6 +20,8 @@ packages=(
   xvfb xauth x11-utils imagemagick xdotool
   # benchmarks
   libbenchmark-dev
+  # the notary's replay script, checked by the tests against the program's own answers
+  python3
 )
 
 missing=()

@@ -33,6 +33,7 @@
 #include "support/stage.h"
 #include "windows/instructions_form.h"
 #include "windows/prize_settings_form.h"
+#include "windows/public_numbers_form.h"
 #include "windows/redraw_form.h"
 #include "windows/start_lock_form.h"
 
@@ -254,6 +255,12 @@ void TestConsole::aWholeEventFromTheConsole()
     QCOMPARE(console->findChild<QLabel *>(QStringLiteral("名单指纹"))->text().size(), 16);
     QCOMPARE(console->findChild<QLabel *>(QStringLiteral("记录校验码"))->text(),
              form.event().record.code());
+    // The 承诺码 and, the event finished, the secret it committed to; the numbers are closed.
+    QCOMPARE(console->findChild<QLabel *>(QStringLiteral("承诺码"))->text().size(), 19);
+    QCOMPARE(console->findChild<QLabel *>(QStringLiteral("抽奖密钥"))->text().remove(' '),
+             QString::fromLatin1(form.event().secret.toHex()));
+    QTRY_VERIFY(console->screen()->availableGeometry().contains(console->frameGeometry()));
+    QVERIFY(!console->findChild<QPushButton *>(QStringLiteral("现场公证数字…"))->isEnabled());
     // The log as the stage keeps it, each line with its time and its level.
     auto *log = console->findChild<QListView *>(QStringLiteral("抽奖日志"));
     const QStringList lines = m_stage->log();
@@ -298,6 +305,18 @@ void TestConsole::operatorWindowsOpenOnTheConsole()
 
     m_stage->dialog.setNextFileName(m_dir->file(QStringLiteral("roster.vok")));
     click(QStringLiteral("Command1"));
+    // 现场公证数字 from the console's button, on the console's screen.
+    ConsoleWindow *console = m_screens->console();
+    console->refresh();
+    QTest::mouseClick(console->findChild<QPushButton *>(QStringLiteral("现场公证数字…")),
+                      Qt::LeftButton);
+    auto *numbers = m_stage->child<PublicNumbersForm>(QStringLiteral("现场公证数字"));
+    QVERIFY(numbers && numbers->isVisible());
+    QCOMPARE(screenOf(numbers), QStringLiteral("projector"));
+    QTest::keyClicks(numbers->findChild<QLineEdit *>(QStringLiteral("text")),
+                     QStringLiteral("6 6 1"));
+    QTest::mouseClick(numbers->findChild<QPushButton *>(QStringLiteral("ok")), Qt::LeftButton);
+    QCOMPARE(m_stage->form().event().publicNumbers, QStringLiteral("6 6 1"));
     click(QStringLiteral("Command8"));
     StartLockForm *lock = m_stage->form().startLock();
     QCOMPARE(screenOf(lock), QStringLiteral("projector"));

@@ -43,6 +43,8 @@ private slots:
     void historyRewritesAreRefused_data();
     void historyRewritesAreRefused();
     void manyContinuedRecordsReadInOnePass();
+    void seedRecordsOutOfOrderAreRefused_data();
+    void seedRecordsOutOfOrderAreRefused();
 
 private:
     // The pool "P0" … "P19"; third prize 3 rounds of 2, second 1 of 1, first 1 of 1.
@@ -630,6 +632,61 @@ void TestEventJournal::historyRewritesAreRefused()
     const Journal::History read = Journal::read(forged);
     QVERIFY(!read.isSound());
     QVERIFY2(read.error.contains(says), qPrintable(read.error));
+}
+
+void TestEventJournal::seedRecordsOutOfOrderAreRefused_data()
+{
+    // Records after an event with a secret: 0 public numbers, r a roll numbered r, s a stop of
+    // the last roll at tick 3; "" when they are sound.
+    QTest::addColumn<QString>("records");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("numbers changed before the first roll") << "0 0 r1 s r2 s"
+                                                           << "";
+    QTest::newRow("a killed roll's number skipped after it") << "r1 s r2 r3 s"
+                                                             << "";
+    QTest::newRow("numbers after a roll") << "0 r1 s 0"
+                                          << "现场公证数字记录在抽奖开始之后";
+    QTest::newRow("a roll number used twice") << "r1 s r1 s"
+                                              << "滚动编号不对";
+    QTest::newRow("two stops of one roll") << "r1 s s"
+                                           << "滚动编号不对";
+}
+
+void TestEventJournal::seedRecordsOutOfOrderAreRefused()
+{
+    QFETCH(QString, records);
+    QFETCH(QString, says);
+    Journal::EventStart start = eventStart();
+    const QByteArray secret(32, 'x');
+    Record::EventRecord record;
+    QVERIFY(record.start(resultsPath(), start, secret));
+    int round = 0;
+    qint64 roll = 0;
+    for (const QString &r : records.split(u' ')) {
+        if (r == "0")
+            QVERIFY(record.recordPublicNumbers(QStringLiteral("3 5 1")));
+        else if (r.startsWith(u'r'))
+            record.recordRoll(3, roll = r.mid(1).toInt());
+        else if (r == "s")
+            QVERIFY(record.recordRound(
+                3, ++round,
+                {Winner{QStringLiteral("P%1").arg(2 * round), 2 * round},
+                 Winner{QStringLiteral("P%1").arg(2 * round + 1), 2 * round + 1}},
+                roll, 3));
+    }
+    record.close();
+    const Journal::History h = Journal::read(journalBytes());
+    QCOMPARE(h.start->commitment, Journal::sha256Hex(secret));
+    QCOMPARE(QFile(Record::secretPathFor(resultsPath())).size(), 32);
+    if (says.isEmpty()) {
+        QVERIFY2(h.isSound(), qPrintable(h.error));
+        if (records.contains(u'0'))
+            QCOMPARE(h.publicNumbers, QStringLiteral("3 5 1"));
+        QCOMPARE(h.entries.last().roll, roll);
+        QCOMPARE(h.entries.last().tick, 3);
+    } else {
+        QVERIFY2(h.error.contains(says), qPrintable(h.error));
+    }
 }
 
 void TestEventJournal::manyContinuedRecordsReadInOnePass()

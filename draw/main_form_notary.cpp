@@ -1,0 +1,65 @@
+// The draw anyone can recompute: the 承诺码 on stage, the hall's public numbers, the reveal.
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "draw/main_form.h"
+#include "platform/look.h"
+#include "platform/message_box.h"
+
+void MainForm::buildNotaryControls()
+{
+    // Under the titles, above the level's heading: photographed by the hall before the unlock.
+    m_commitment = new QLabel(this);
+    m_commitment->setObjectName(QStringLiteral("承诺码"));
+    m_commitment->setGeometry(Look::twipsRect(90, 2150, 14370, 330));
+    m_commitment->setFont(Look::font(Look::Face::SongTi, 16, true));
+    m_commitment->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Yellow as the company's title, legible on the red background from the back of the hall.
+    m_commitment->setStyleSheet(QStringLiteral("color: #FFFF00; background: transparent;"));
+    m_commitment->setVisible(false);
+}
+
+void MainForm::keyPressEvent(QKeyEvent *event)
+{
+    // F3: 现场公证数字, for the operator of a stage without a console.
+    if (event->key() == Qt::Key_F3 && !event->isAutoRepeat()) {
+        openPublicNumbers();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MainForm::showCommitment()
+{
+    const QString code = m_event->commitmentCode();
+    m_commitment->setText(QStringLiteral("承诺码：") + code);
+    m_commitment->setVisible(!code.isEmpty() && m_event->seed.isEmpty());
+    m_commitment->raise(); // above the start-up caption's box
+}
+
+void MainForm::openPublicNumbers()
+{
+    if (!m_event->publicNumbersOpen())
+        return;
+    // A closed window is made anew, showing the numbers as they now stand.
+    if (m_publicNumbers && m_publicNumbers->isHidden())
+        delete m_publicNumbers.data();
+    if (!m_publicNumbers) {
+        m_publicNumbers = new PublicNumbersForm(m_event->publicNumbers, this);
+        connect(m_publicNumbers, &PublicNumbersForm::confirmed, this, [this](const QString &text) {
+            if (!m_event->setPublicNumbers(text))
+                showMessage(QStringLiteral("现场公证数字无法写入抽奖记录，请检查磁盘后重新输入。"));
+        });
+    }
+    m_publicNumbers->showForward();
+}
+
+void MainForm::revealIfFinished()
+{
+    // Only once nothing is left to draw: the secret foretells every tick still to come.
+    if (!m_event->str2.isEmpty() && m_event->roundsLeft(1) == 0 && m_event->roundsLeft(2) == 0 &&
+        m_event->roundsLeft(3) == 0) {
+        m_event->revealSecret();
+        showRecordCode(); // the code the hall photographs includes the reveal
+    }
+}

@@ -1,0 +1,125 @@
+#include "record/draw_replay.h"
+
+#include <array>
+#include <vector>
+
+#include "record/keyed_draw.h"
+
+namespace DrawReplay {
+
+namespace {
+
+// The pool's positions still in the draw, for one level: the k-th in loaded order in log time.
+class RemainingPositions
+{
+public:
+    explicit RemainingPositions(const std::vector<bool> &present) : m_tree(present.size() + 1, 0)
+    {
+        for (size_t p = 0; p < present.size(); ++p) {
+            if (!present[p])
+                continue;
+            ++m_count;
+            for (size_t i = p + 1; i < m_tree.size(); i += i & (~i + 1))
+                ++m_tree[i];
+        }
+        while (m_top * 2 < m_tree.size())
+            m_top *= 2;
+    }
+    qint64 count() const { return m_count; }
+    bool contains(qint64 position) const { return position >= 0 && at(position); }
+    void remove(qint64 position)
+    {
+        if (!contains(position))
+            return;
+        --m_count;
+        for (size_t i = size_t(position) + 1; i < m_tree.size(); i += i & (~i + 1))
+            --m_tree[i];
+    }
+    // The position of the k-th (0-based) entry still present.
+    qint64 kth(qint64 k) const
+    {
+        size_t pos = 0;
+        qint64 rest = k + 1;
+        for (size_t step = m_top; step > 0; step /= 2) {
+            if (pos + step < m_tree.size() && m_tree[pos + step] < rest) {
+                pos += step;
+                rest -= m_tree[pos];
+            }
+        }
+        return qint64(pos);
+    }
+
+private:
+    bool at(qint64 position) const
+    {
+        return size_t(position) + 1 < m_tree.size() && prefix(position + 1) - prefix(position) == 1;
+    }
+    qint64 prefix(qint64 n) const
+    {
+        qint64 sum = 0;
+        for (size_t i = size_t(n); i > 0; i -= i & (~i + 1))
+            sum += m_tree[i];
+        return sum;
+    }
+    std::vector<qint32> m_tree;
+    size_t m_top = 1;
+    qint64 m_count = 0;
+};
+
+} // namespace
+
+QByteArray seedOf(const Journal::EventStart &start, const QByteArray &secret,
+                  const QString &publicNumbers)
+{
+    KeyedDraw::SeedInputs in;
+    in.rosterSha256 = start.rosterSha256;
+    if (start.source.isSheet())
+        in.rulesSha256 = Journal::rulesFingerprint(start.source, start.rules);
+    for (int level = 1; level <= 3; ++level) {
+        KeyedDraw::SeedInputs::Level &l = in.plan[size_t(level - 1)];
+        l.rounds = start.configuredRounds(level);
+        l.winners = start.winnersPerRound(level);
+        l.prize = start.fields[size_t(8 + level)];
+    }
+    in.secret = secret;
+    in.publicNumbers = publicNumbers;
+    return KeyedDraw::eventSeed(in);
+}
+
+QList<Recomputed> replay(const QByteArray &seed, const QList<Journal::Entry> &entries,
+                         qint64 poolSize, const QStringList &groups,
+                         const Roster::PrizeRules &rules)
+{
+    std::vector<RemainingPositions> levels;
+    for (int level = 1; level <= 3; ++level) {
+        std::vector<bool> may(size_t(poolSize), true);
+        if (!groups.isEmpty()) {
+            for (qint64 p = 0; p < poolSize; ++p)
+                may[size_t(p)] = rules.mayWin(level, groups.value(p));
+        }
+        levels.emplace_back(may);
+    }
+    QList<Recomputed> out;
+    for (const Journal::Entry &e : entries) {
+        Recomputed r;
+        r.entry = &e;
+        RemainingPositions &pool = levels[size_t(e.level - 1)];
+        const qint32 n = qint32(e.winners.size());
+        for (const std::int32_t k :
+             KeyedDraw::tickPicks(seed, e.roll, e.tick, qint32(pool.count()), n))
+            r.positions.append(pool.kth(k));
+        r.matches = r.positions.size() == e.winners.size();
+        for (qsizetype k = 0; k < r.positions.size() && r.matches; ++k)
+            r.matches = r.positions[k] == e.winners[k].index;
+        out.append(r);
+        if (!r.matches)
+            break;
+        for (const Journal::Winner &w : e.winners) {
+            for (RemainingPositions &level : levels)
+                level.remove(w.index);
+        }
+    }
+    return out;
+}
+
+} // namespace DrawReplay
