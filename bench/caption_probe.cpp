@@ -160,8 +160,10 @@ int simulate(MainForm *stage, int seconds, const QByteArray &names)
     }
     ConsoleWindow *console = nullptr;
     if (parts.console) {
-        console = new ConsoleWindow(
-            stage->event(), stage, [](int) { return QString(); }, [] { return false; });
+        ConsoleWindow::StageView view;
+        view.window = stage;
+        view.prizeName = [](int) { return QString(); };
+        console = new ConsoleWindow(stage->event(), view);
         console->resize(1366, 768);
         console->show();
     }
