@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStringListModel>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTime>
 #include <QTimer>
@@ -166,11 +167,11 @@ void ConsoleWindow::buildControls()
     columns->addLayout(middle, 6);
 
     auto *right = new QVBoxLayout;
-    m_levels = new QTableWidget(3, 5, this);
+    m_levels = new QTableWidget(3, 6, this);
     m_levels->setObjectName(QStringLiteral("奖项进度"));
-    m_levels->setHorizontalHeaderLabels({QStringLiteral("奖项"), QStringLiteral("奖品"),
-                                         QStringLiteral("已抽 / 设置轮次"),
-                                         QStringLiteral("每轮人数"), QStringLiteral("状态")});
+    m_levels->setHorizontalHeaderLabels(
+        {QStringLiteral("奖项"), QStringLiteral("奖品"), QStringLiteral("已抽 / 设置轮次"),
+         QStringLiteral("每轮人数"), QStringLiteral("状态"), QStringLiteral("只抽已签到的人")});
     m_levels->verticalHeader()->setVisible(false);
     m_levels->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_levels->setSelectionMode(QAbstractItemView::NoSelection);
@@ -182,9 +183,17 @@ void ConsoleWindow::buildControls()
     m_levels->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_levels->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 5; ++column)
+        for (int column = 0; column < 6; ++column)
             m_levels->setItem(row, column, new QTableWidgetItem);
+        m_levels->item(row, kPresentOnlyColumn)->setCheckState(Qt::Unchecked);
     }
+    // A level's "只抽已签到的人", ticked here, counts from its next roll.
+    connect(m_levels, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (item->column() != kPresentOnlyColumn || m_refreshing)
+            return;
+        m_event.presentOnly[size_t(item->row())] = item->checkState() == Qt::Checked;
+        refreshStripSoon();
+    });
     right->addWidget(m_levels);
 
     auto *operatorFacts = new QFormLayout;
@@ -221,8 +230,10 @@ void ConsoleWindow::buildControls()
     m_secret->setWordWrap(true);
     operatorFacts->addRow(QStringLiteral("抽奖密钥："), m_secret);
     right->addLayout(operatorFacts);
-    auto *logLabel = new QLabel(QStringLiteral("抽奖日志（每一轮和补抽的中奖者）"), this);
-    right->addWidget(logLabel);
+    // The log and the hall's phones share the room below, a tab each.
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("日志与签到"));
+    m_tabs->setFocusPolicy(Qt::NoFocus);
     m_log = new QListView(this);
     m_log->setObjectName(QStringLiteral("抽奖日志"));
     m_log->setModel(new TimedLog(m_event.log(), m_log));
@@ -231,7 +242,9 @@ void ConsoleWindow::buildControls()
     // The newest round at the bottom, in view.
     connect(m_log->model(), &QAbstractItemModel::rowsInserted, m_log, &QListView::scrollToBottom);
     connect(m_log->model(), &QAbstractItemModel::modelReset, m_log, &QListView::scrollToBottom);
-    right->addWidget(m_log, 1);
+    m_tabs->addTab(m_log, QStringLiteral("抽奖日志（每一轮和补抽的中奖者）"));
+    m_tabs->addTab(buildCheckInTab(), QStringLiteral("签到与遥控"));
+    right->addWidget(m_tabs, 1);
     columns->addLayout(right, 5);
 }
 
@@ -315,6 +328,7 @@ void ConsoleWindow::refresh()
     m_commitment->setText(summary.commitment);
     m_secret->setText(summary.secret);
     m_publicNumbers->setEnabled(m_event.publicNumbersOpen());
+    m_refreshing = true;
     for (int row = 0; row < 3; ++row) {
         const EventSummary::Level &level = summary.levels[size_t(row)];
         const QString cells[] = {level.name, level.prize, level.rounds, level.perRound,
@@ -323,7 +337,14 @@ void ConsoleWindow::refresh()
             if (m_levels->item(row, column)->text() != cells[column])
                 m_levels->item(row, column)->setText(cells[column]);
         }
+        // Tickable once check-in has opened; ticked by default then.
+        QTableWidgetItem *presentOnly = m_levels->item(row, kPresentOnlyColumn);
+        presentOnly->setFlags(m_event.checkInOpened ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
+                                                    : Qt::NoItemFlags);
+        presentOnly->setCheckState(m_event.drawsPresentOnly(row + 1) ? Qt::Checked : Qt::Unchecked);
     }
+    m_refreshing = false;
+    refreshCheckIns();
     refreshStrip();
     refreshPreview();
 }

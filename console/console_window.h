@@ -11,6 +11,8 @@ class DrawEvent;
 class QComboBox;
 class QLabel;
 class QListView;
+class QTabWidget;
+class QVBoxLayout;
 class QPushButton;
 class QTableWidget;
 class QTimer;
@@ -42,6 +44,8 @@ public:
     void notePresenterKey(int key);
     // Everything the console shows, read again from the event now (the preview too).
     void refresh();
+    // The hall server's controls, shown in the tab 签到与遥控.
+    void setHallControls(QWidget *controls);
 
     static constexpr int kPreviewIntervalMs = 500; // 2 frames a second, within the 4 allowed
 
@@ -50,6 +54,8 @@ signals:
     void stageScreenChosen(int index);
     // "现场公证数字…" was clicked.
     void publicNumbersRequested();
+    // "代签到…" was clicked.
+    void checkInByHandRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -93,6 +99,16 @@ private:
     QLabel *m_lastKeyLabel = nullptr;
     QTableWidget *m_levels = nullptr;
     QListView *m_log = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    static constexpr int kPresentOnlyColumn = 5;
+    bool m_refreshing = false; // the levels' ticks set from the event, not by the operator
+    // 签到与遥控: the server's controls (given by the program), the count, the last check-ins.
+    QWidget *buildCheckInTab();
+    void refreshCheckIns();
+    QVBoxLayout *m_hallControlsPlace = nullptr;
+    QLabel *m_checkInCount = nullptr;
+    QLabel *m_lastCheckIns = nullptr;
+    QPushButton *m_byHand = nullptr;
     QComboBox *m_stageScreen = nullptr;
     QPushButton *m_switchScreen = nullptr;
     QTimer *m_refresh = nullptr;

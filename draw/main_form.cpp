@@ -256,6 +256,7 @@ void MainForm::buildControls()
                               0x00FF00FF, Qt::AlignHCenter | Qt::AlignTop);
     m_recordCode->setVisible(false);
     buildNotaryControls();
+    buildCheckInControls();
     Label8 = stageLabel(plainLabel(QStringLiteral("Label8"), QString(), this),
                         twips(3690, 8550, 9480, 630), Look::font(Face::XinWei, 36, false),
                         0x0000FFFF, Qt::AlignLeft | Qt::AlignTop);
@@ -507,6 +508,8 @@ void MainForm::onUnlocked()
 {
     m_event->unlock();
     showCommitment();
+    m_unlocked = true;
+    showCheckInCount();
     m_firstPass = false; // the start-up caption ends here
     移动图3->setVisible(false);
     移动图1->setVisible(false);

@@ -119,6 +119,15 @@ public:
     // 现场公证数字: the hall's public numbers, until the unlock.
     void openPublicNumbers();
 
+    // 签到 open: the check-in page's QR code (one pixel a module) and address on the stage, with
+    // the count of those checked in, until the unlock.
+    void showCheckIn(const QImage &code, const QString &address);
+    void hideCheckIn();
+
+signals:
+    // F2: 签到与遥控, for the operator of a stage without a console.
+    void checkInWindowRequested();
+
 public slots:
     void Command1_Click();
     void Command2_Click();
@@ -171,6 +180,8 @@ private:
     // The draw anyone can recompute: the 承诺码 under the titles from the roster's load to the
     // unlock, 现场公证数字 (F3), and the secret made public once the event is finished.
     void buildNotaryControls();
+    void buildCheckInControls();
+    void showCheckInCount();
     void showCommitment();
     void revealIfFinished();
     // Label6, Label7 and the record's code share their lines with Label8: a roll takes the
@@ -218,6 +229,11 @@ private:
     bool m_stageUnseen = false;
     QLabel *m_commitment = nullptr; // the 承诺码 under the titles until the unlock
     QPointer<PublicNumbersForm> m_publicNumbers;
+    class QrView *m_checkInQr = nullptr;
+    QLabel *m_checkInText = nullptr;
+    QString m_checkInAddress;
+    bool m_checkInOnStage = false;
+    bool m_unlocked = false;
     QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command3 = nullptr, *Command4 = nullptr,
                 *Command5 = nullptr, *Command6 = nullptr, *Command7 = nullptr, *Command8 = nullptr,
                 *Command9 = nullptr;

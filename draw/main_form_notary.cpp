@@ -26,6 +26,11 @@ void MainForm::keyPressEvent(QKeyEvent *event)
         openPublicNumbers();
         return;
     }
+    // F2: 签到与遥控, likewise.
+    if (event->key() == Qt::Key_F2 && !event->isAutoRepeat()) {
+        emit checkInWindowRequested();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

@@ -94,6 +94,7 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
     // A sheet makes its pool again with the columns and the rules the event recorded.
     Roster::Pool pool;
     QStringList groups;
+    Roster::PackedTexts ids;
     if (start.source.isSheet()) {
         RosterSheet::Pool sheet = RosterSheet::poolOf(*bytes, start.source);
         if (!sheet.error.isEmpty()) {
@@ -103,6 +104,7 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
         pool.entries = sheet.entries;
         pool.accepted = std::move(sheet.entries);
         groups = std::move(sheet.groups);
+        ids = std::move(sheet.ids);
     } else {
         pool = Roster::buildPool(*bytes);
     }
@@ -133,8 +135,9 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
     PrizeSettingsForm *settings = prizeSettings();
     for (int field = 1; field <= 11; ++field)
         settings->field(field)->setText(start.fields[size_t(field)]);
-    m_event->continueFrom(event, std::move(pool), groups);
+    m_event->continueFrom(event, std::move(pool), groups, std::move(ids));
     showCommitment();
+    showCheckInCount();
     if (!event.history.entries.isEmpty())
         Label3->setText(QString::number(iCount));
 

@@ -117,6 +117,7 @@ void MainForm::Command1_Click()
     Roster::Source source;
     Roster::PrizeRules rules;
     QStringList groups;
+    Roster::PackedTexts ids;
     if (what.kind == Roster::Source::Kind::Vok) {
         pool = Roster::buildPool(*bytes);
     } else {
@@ -128,6 +129,7 @@ void MainForm::Command1_Click()
         pool.entries = sheet->pool.entries;
         pool.accepted = sheet->pool.entries;
         groups = sheet->pool.groups;
+        ids = sheet->pool.ids;
     }
     RandomSource::shared().reseedFromClock();
 
@@ -168,8 +170,9 @@ void MainForm::Command1_Click()
     }
 
     m_event->secret = secret;
-    m_event->load(resultsPath, std::move(pool), groups, start);
+    m_event->load(resultsPath, std::move(pool), groups, start, std::move(ids));
     showCommitment();
+    showCheckInCount();
     reportWorkbookFailure();
 
     m_event->setCounters(counts);

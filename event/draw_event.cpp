@@ -93,9 +93,93 @@ qint16 DrawEvent::winnersPerRound(int flag) const
 
 qint32 DrawEvent::eligibleUpperBound(int level) const
 {
+    if (drawsPresentOnly(level))
+        return drawableCount(level) - 1;
     if (mayWin.empty())
         return iCount;
     return RosterSheet::eligibleCount(poolOrigin, mayWin, level) - 1;
+}
+
+std::vector<qint32> DrawEvent::drawablePositions(int level) const
+{
+    if (rollPresent < 0)
+        return RosterSheet::eligiblePositions(poolOrigin, mayWin, level);
+    std::vector<qint32> positions;
+    const quint8 bit = quint8(1u << (level - 1));
+    for (size_t k = 0; k < poolOrigin.size(); ++k) {
+        const qint32 origin = poolOrigin[k];
+        if ((mayWin.empty() || (mayWin[size_t(origin)] & bit)) &&
+            checkIns.among(origin, rollPresent))
+            positions.push_back(qint32(k));
+    }
+    return positions;
+}
+
+qint32 DrawEvent::drawableCount(int level) const
+{
+    // Before a roll: among everyone checked in now.
+    const quint8 bit = quint8(1u << (level - 1));
+    qint32 count = 0;
+    for (const Journal::CheckIn &c : checkIns.list()) {
+        const bool inPool =
+            std::binary_search(poolOrigin.begin(), poolOrigin.end(), qint32(c.position));
+        if (inPool && (mayWin.empty() || (mayWin[size_t(c.position)] & bit)))
+            ++count;
+    }
+    return count;
+}
+
+void DrawEvent::openCheckIn()
+{
+    if (!checkInOpened)
+        presentOnly = {true, true, true};
+    checkInOpened = true;
+}
+
+DrawEvent::CheckInOutcome DrawEvent::checkIn(const QString &id, const QString &name,
+                                             const QString &phone)
+{
+    using Kind = CheckInOutcome::Kind;
+    CheckInOutcome outcome;
+    if (str2.isEmpty() || !record.isOpen()) {
+        outcome.kind = Kind::Closed;
+        return outcome;
+    }
+    const QList<qint64> found = checkIns.find(id, name);
+    if (found.isEmpty())
+        return outcome; // NotFound
+    // Two entries of the same ID and name: the first not yet checked in.
+    qint64 position = -1;
+    for (const qint64 candidate : found) {
+        if (checkIns.ordinalOf(candidate) < 0) {
+            position = candidate;
+            break;
+        }
+    }
+    if (position < 0) {
+        const Journal::CheckIn &first = checkIns.list()[checkIns.ordinalOf(found.first())];
+        outcome.kind = Kind::AlreadyCheckedIn;
+        outcome.entryText = checkIns.entryText(found.first());
+        outcome.time = first.time;
+        return outcome;
+    }
+    if (!phone.isEmpty() && checkIns.phoneUsed(phone)) {
+        outcome.kind = Kind::PhoneUsed;
+        return outcome;
+    }
+    Journal::CheckIn checkIn;
+    checkIn.position = position;
+    checkIn.phone = phone;
+    if (!record.recordCheckIn(position, phone, &checkIn.time)) {
+        outcome.kind = Kind::NotSaved;
+        return outcome;
+    }
+    checkIns.add(checkIn);
+    outcome.kind = Kind::CheckedIn;
+    outcome.entryText = checkIns.entryText(position);
+    outcome.time = checkIn.time;
+    emit checkInsChanged();
+    return outcome;
 }
 
 qint32 DrawEvent::rollCount() const
@@ -143,14 +227,13 @@ QStringList DrawEvent::pickRoll()
     if (nflag == 0 && !redraw.rolling)
         return texts;
     ++tickNumber;
-    if (mayWin.empty()) {
+    if (mayWin.empty() && rollPresent < 0) {
         const std::vector<qint32> picks = GetRndNotRepeat(0, qint32(ST.size()) - 1, rollCount());
         lastPicks.assign(picks.begin() + 1, picks.end());
     } else {
-        // Only those whose group may win the level rolling.
+        // Only those whose group may win the level rolling (and who were present at its start).
         const int level = redraw.rolling ? redraw.level : nflag;
-        const std::vector<qint32> eligible =
-            RosterSheet::eligiblePositions(poolOrigin, mayWin, level);
+        const std::vector<qint32> eligible = drawablePositions(level);
         const std::vector<qint32> picks =
             GetRndNotRepeat(0, qint32(eligible.size()) - 1, rollCount());
         for (auto pick = picks.begin() + 1; pick < picks.end(); ++pick)
@@ -260,6 +343,7 @@ void DrawEvent::beginRoll(const PrizeLevel &level)
     fixSeed();
     ++rollNumber;
     tickNumber = 0;
+    rollPresent = drawsPresentOnly(level.flag) ? checkIns.count() : -1;
     record.recordRoll(level.flag, seed.isEmpty() ? 0 : rollNumber);
 }
 
@@ -270,9 +354,9 @@ DrawEvent::Stop DrawEvent::recordStop(const PrizeLevel &level)
     // The winners are the entries the last tick showed, by their loaded positions. Nothing of
     // the stop counts unless its record reached the disk.
     stop.winners = shownWinners();
-    stop.counted = seed.isEmpty() ? record.recordRound(level.flag, stop.round, stop.winners)
-                                  : record.recordRound(level.flag, stop.round, stop.winners,
-                                                       rollNumber, tickNumber);
+    stop.counted =
+        record.recordRound(level.flag, stop.round, stop.winners, seed.isEmpty() ? 0 : rollNumber,
+                           seed.isEmpty() ? 0 : tickNumber, rollPresent);
     setText(levelButton(level.flag), level.name);
     if (!stop.counted) {
         lastPicks.clear();
@@ -353,6 +437,7 @@ bool DrawEvent::beginRedraw(const QList<int> &ticked)
     fixSeed();
     ++rollNumber;
     tickNumber = 0;
+    rollPresent = drawsPresentOnly(redraw.level) ? checkIns.count() : -1;
     if (!seed.isEmpty())
         record.recordRedrawRoll(redraw.level, redraw.round, rollNumber);
     return true;
@@ -361,11 +446,9 @@ bool DrawEvent::beginRedraw(const QList<int> &ticked)
 bool DrawEvent::recordRedrawStop(QList<Journal::Winner> *replacements)
 {
     *replacements = shownWinners();
-    const bool recorded =
-        seed.isEmpty()
-            ? record.recordRedraw(redraw.level, redraw.round, redraw.absent, *replacements)
-            : record.recordRedraw(redraw.level, redraw.round, redraw.absent, *replacements,
-                                  rollNumber, tickNumber);
+    const bool recorded = record.recordRedraw(redraw.level, redraw.round, redraw.absent,
+                                              *replacements, seed.isEmpty() ? 0 : rollNumber,
+                                              seed.isEmpty() ? 0 : tickNumber, rollPresent);
     setText(6, QStringLiteral("补抽"));
     redraw.rolling = false;
     for (int flag = 1; flag <= 3; ++flag)
@@ -396,8 +479,11 @@ bool DrawEvent::recordRedrawStop(QList<Journal::Winner> *replacements)
 }
 
 void DrawEvent::takePool(const QString &resultsPath, Roster::Pool pool, const QStringList &groups,
-                         const Journal::EventStart &start)
+                         const Journal::EventStart &start, Roster::PackedTexts ids)
 {
+    // A new event starts with nobody checked in; check-in itself stays as open as it was.
+    checkIns.reset(pool.entries, std::move(ids));
+    rollPresent = -1;
     str2 = resultsPath;
     m_start = start;
     commitment = start.commitment;
@@ -416,10 +502,10 @@ void DrawEvent::takePool(const QString &resultsPath, Roster::Pool pool, const QS
 }
 
 void DrawEvent::load(const QString &resultsPath, Roster::Pool pool, const QStringList &groups,
-                     const Journal::EventStart &start)
+                     const Journal::EventStart &start, Roster::PackedTexts ids)
 {
     const bool anyone = !pool.accepted.isEmpty();
-    takePool(resultsPath, std::move(pool), groups, start);
+    takePool(resultsPath, std::move(pool), groups, start, std::move(ids));
     setEnabled(8, anyone);
 }
 
@@ -434,11 +520,15 @@ void DrawEvent::setCounters(const std::array<std::optional<qint16>, 9> &counts)
 }
 
 void DrawEvent::continueFrom(const Record::UnfinishedEvent &event, Roster::Pool pool,
-                             const QStringList &groups)
+                             const QStringList &groups, Roster::PackedTexts ids)
 {
     const Journal::EventStart &start = *event.history.start;
     continued = true;
-    takePool(event.resultsPath, std::move(pool), groups, start);
+    takePool(event.resultsPath, std::move(pool), groups, start, std::move(ids));
+    // Everyone checked in stays so; an event with check-ins draws among those present again.
+    checkIns.restore(event.history.checkIns);
+    if (!event.history.checkIns.isEmpty())
+        openCheckIn();
     // The same secret and numbers, and roll numbers that never repeat.
     secret = Record::secretOf(event.history, event.resultsPath);
     publicNumbers = event.history.publicNumbers;

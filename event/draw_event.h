@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "event/check_ins.h"
 #include "record/event_record.h"
 #include "roster/roster.h"
 
@@ -91,6 +92,31 @@ public:
     // "1a2b 3c4d 5e6f 7a8b": the 承诺码 as the hall photographs it; empty without one.
     QString commitmentCode() const;
 
+    // 签到: who is present. Once the operator opens check-in, each level draws by default only
+    // among those checked in when its roll starts (只抽已签到的人); late arrivals count for
+    // later rolls.
+    CheckIns checkIns;
+    bool checkInOpened = false;
+    std::array<bool, 3> presentOnly{}; // by level, 1 first … 3 third prize
+    qint64 rollPresent = -1; // the running roll draws among the first N check-ins; -1 everyone
+    // Check-in opens (again): the first time, every level draws only among those present.
+    void openCheckIn();
+    // Whether `level` draws only among those checked in now.
+    bool drawsPresentOnly(int level) const
+    {
+        return checkInOpened && presentOnly[size_t(level - 1)];
+    }
+    struct CheckInOutcome
+    {
+        enum class Kind { CheckedIn, AlreadyCheckedIn, NotFound, PhoneUsed, Closed, NotSaved };
+        Kind kind = Kind::NotFound;
+        QString entryText; // the roster entry
+        QString time;      // of the check-in that stands
+    };
+    // A guest's 工号 and 姓名; `phone`: the hash of their phone's cookie, empty when the operator
+    // checks someone in by hand (代签到). Recorded and synced before it is answered.
+    CheckInOutcome checkIn(const QString &id, const QString &name, const QString &phone);
+
     // What the console shows of the roster: its file and the first 16 hex digits of its SHA-256.
     QString rosterPath;
     QString rosterSha256;
@@ -133,15 +159,16 @@ public:
 
     // The roster loaded and the event's record begun: the pool (loaded positions 0…), who may
     // win which level, the accepted lines, the buttons of the next step.
+    // `ids`: each entry's ID cell for a sheet with an ID column, for check-in's look-up.
     void load(const QString &resultsPath, Roster::Pool pool, const QStringList &groups,
-              const Journal::EventStart &start);
+              const Journal::EventStart &start, Roster::PackedTexts ids = {});
     // The counters c1 c2 c3 g1 g2 g3 n1 n2 n3 in this order, up to the first that is not a
     // number: the rest keep their values.
     void setCounters(const std::array<std::optional<qint16>, 9> &counts);
     // An interrupted event taken up again: the pool less every winner, the counters, the log,
     // and its last round ready to be shown (and redrawn, unless a roll started after it).
     void continueFrom(const Record::UnfinishedEvent &event, Roster::Pool pool,
-                      const QStringList &groups);
+                      const QStringList &groups, Roster::PackedTexts ids = {});
 
     // A click on a level's button: what it does now. Refused leaves the levels as they were
     // (`refusal` says why, or nothing when no rounds are left); Start and Stop are the roll's.
@@ -189,12 +216,18 @@ public:
 signals:
     void buttonChanged(int number);
     void pressed(int number);
+    void checkInsChanged();
 
 private:
     // The pool as loaded (positions 0…), who may win which level, the accepted lines, the
     // record's file and the roster's fingerprint; 读取验证数据 and 奖项设置 close.
     void takePool(const QString &resultsPath, Roster::Pool pool, const QStringList &groups,
-                  const Journal::EventStart &start);
+                  const Journal::EventStart &start, Roster::PackedTexts ids);
+    // The positions into the pool the running roll draws among: those who may win `level`, and
+    // of them, when the roll counts check-ins, those present when it started.
+    std::vector<qint32> drawablePositions(int level) const;
+    // How many of the pool may win `level` now.
+    qint32 drawableCount(int level) const;
     // The seed from the secret, the event's record and the public numbers, once.
     void fixSeed();
     Journal::EventStart m_start; // as recorded, for the seed

@@ -1,5 +1,6 @@
 #include "record/draw_replay.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -88,7 +89,7 @@ QByteArray seedOf(const Journal::EventStart &start, const QByteArray &secret,
 
 QList<Recomputed> replay(const QByteArray &seed, const QList<Journal::Entry> &entries,
                          qint64 poolSize, const QStringList &groups,
-                         const Roster::PrizeRules &rules)
+                         const Roster::PrizeRules &rules, const QList<Journal::CheckIn> &checkIns)
 {
     std::vector<RemainingPositions> levels;
     for (int level = 1; level <= 3; ++level) {
@@ -105,9 +106,22 @@ QList<Recomputed> replay(const QByteArray &seed, const QList<Journal::Entry> &en
         r.entry = &e;
         RemainingPositions &pool = levels[size_t(e.level - 1)];
         const qint32 n = qint32(e.winners.size());
-        for (const std::int32_t k :
-             KeyedDraw::tickPicks(seed, e.roll, e.tick, qint32(pool.count()), n))
-            r.positions.append(pool.kth(k));
+        if (e.present < 0) {
+            for (const std::int32_t k :
+                 KeyedDraw::tickPicks(seed, e.roll, e.tick, qint32(pool.count()), n))
+                r.positions.append(pool.kth(k));
+        } else {
+            // Those present when the roll started, still in the draw, in loaded order.
+            std::vector<qint64> present;
+            for (qsizetype k = 0; k < checkIns.size() && k < e.present; ++k) {
+                if (pool.contains(checkIns[k].position))
+                    present.push_back(checkIns[k].position);
+            }
+            std::sort(present.begin(), present.end());
+            for (const std::int32_t k :
+                 KeyedDraw::tickPicks(seed, e.roll, e.tick, qint32(present.size()), n))
+                r.positions.append(present[size_t(k)]);
+        }
         r.matches = r.positions.size() == e.winners.size();
         for (qsizetype k = 0; k < r.positions.size() && r.matches; ++k)
             r.matches = r.positions[k] == e.winners[k].index;

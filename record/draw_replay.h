@@ -26,8 +26,11 @@ struct Recomputed
 
 // Every entry recomputed, up to and including the first that does not match. `groups`: each
 // loaded position's group (empty when every entry may win every level).
+// `checkIns`: the event's, in order; an entry whose roll counted check-ins draws only among
+// the first `present` of them.
 QList<Recomputed> replay(const QByteArray &seed, const QList<Journal::Entry> &entries,
                          qint64 poolSize, const QStringList &groups,
-                         const Roster::PrizeRules &rules);
+                         const Roster::PrizeRules &rules,
+                         const QList<Journal::CheckIn> &checkIns = {});
 
 } // namespace DrawReplay

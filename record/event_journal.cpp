@@ -307,6 +307,12 @@ std::optional<Entry> readEntry(const QJsonObject &o, Entry::Kind kind)
         e.roll = *roll;
         e.tick = *tick;
     }
+    if (o.contains(QStringLiteral("present"))) {
+        const auto present = readWhole(o, "present", 0, std::numeric_limits<qint32>::max());
+        if (!present)
+            return std::nullopt;
+        e.present = *present;
+    }
     const auto winners = readWinners(o.value(
         kind == Entry::Kind::Round ? QStringLiteral("winners") : QStringLiteral("replacements")));
     if (!winners)
@@ -319,6 +325,21 @@ std::optional<Entry> readEntry(const QJsonObject &o, Entry::Kind kind)
         e.absent = *absent;
     }
     return e;
+}
+
+// A roll that drew among those checked in: it counted no more check-ins than had come, and
+// each of its winners was among them.
+QString presenceFault(const Entry &e, const QHash<qint64, qsizetype> &checkInOrder)
+{
+    if (e.present < 0)
+        return QString();
+    if (e.present > checkInOrder.size())
+        return describe(e) + QStringLiteral("记录的签到人数多于已签到的人数");
+    for (const Winner &w : e.winners) {
+        if (checkInOrder.value(w.index, e.present) >= e.present)
+            return describe(e) + QStringLiteral("的中奖者 %1 在滚动开始时没有签到").arg(w.text);
+    }
+    return QString();
 }
 
 QString summaryOf(const QString &kind, const QJsonObject &o, const History &h)
@@ -341,6 +362,9 @@ QString summaryOf(const QString &kind, const QJsonObject &o, const History &h)
     if (kind == QStringLiteral("redraw_roll"))
         return QStringLiteral("开始补抽：") +
                Record::levelName(o.value(QStringLiteral("level")).toInt());
+    if (kind == QStringLiteral("checkin"))
+        return QStringLiteral("签到：名单第 %1 条")
+            .arg(o.value(QStringLiteral("position")).toInteger() + 1);
     if (kind == QStringLiteral("public"))
         return QStringLiteral("现场公证数字：") + o.value(QStringLiteral("text")).toString();
     if (kind == QStringLiteral("reveal"))
@@ -449,6 +473,7 @@ History read(const QByteArray &bytes)
 {
     History h;
     std::optional<Tally> tally;
+    QHash<qint64, qsizetype> checkInOrder; // a checked-in position's place among the check-ins
     qsizetype pos = 0;
     qint64 lineNumber = 0;
     auto fail = [&](const QString &why) {
@@ -500,6 +525,8 @@ History read(const QByteArray &bytes)
                 return fail(QStringLiteral("抽奖轮次记录无法读取"));
             if (const QString fault = tally->add(*entry); !fault.isEmpty())
                 return fail(fault);
+            if (const QString fault = presenceFault(*entry, checkInOrder); !fault.isEmpty())
+                return fail(fault);
             // A stop belongs to the last roll started; no two counted stops share a roll.
             if (entry->roll != 0 &&
                 (entry->roll < h.lastRoll ||
@@ -540,6 +567,17 @@ History read(const QByteArray &bytes)
             }
             if (kind == QStringLiteral("roll"))
                 h.rolledAfterLastStop = true;
+        } else if (kind == QStringLiteral("checkin")) {
+            const auto position = readWhole(o, "position", 0, h.start->poolSize - 1);
+            const QJsonValue phone = o.value(QStringLiteral("phone"));
+            if (!position || !phone.isString() ||
+                !(phone.toString().isEmpty() || isHex64(phone.toString())))
+                return fail(QStringLiteral("签到记录无法读取"));
+            if (checkInOrder.contains(*position))
+                return fail(QStringLiteral("同一人签到了两次"));
+            checkInOrder.insert(*position, h.checkIns.size());
+            h.checkIns.append(
+                {*position, o.value(QStringLiteral("time")).toString(), phone.toString()});
         } else if (kind == QStringLiteral("public")) {
             const QJsonValue text = o.value(QStringLiteral("text"));
             if (!text.isString())
@@ -635,6 +673,8 @@ QJsonObject entryRecord(const Entry &e)
         o.insert(QStringLiteral("roll"), e.roll);
         o.insert(QStringLiteral("tick"), e.tick);
     }
+    if (e.present >= 0)
+        o.insert(QStringLiteral("present"), e.present);
     if (e.kind == Entry::Kind::Round) {
         o.insert(QStringLiteral("kind"), QStringLiteral("round"));
         o.insert(QStringLiteral("winners"), winnersArray(e.winners));
@@ -687,6 +727,14 @@ QJsonObject publicRecord(const QString &text, const QString &time)
     return QJsonObject{{QStringLiteral("kind"), QStringLiteral("public")},
                        {QStringLiteral("text"), text},
                        {QStringLiteral("time"), time}};
+}
+
+QJsonObject checkInRecord(const CheckIn &checkIn)
+{
+    return QJsonObject{{QStringLiteral("kind"), QStringLiteral("checkin")},
+                       {QStringLiteral("position"), checkIn.position},
+                       {QStringLiteral("time"), checkIn.time},
+                       {QStringLiteral("phone"), checkIn.phone}};
 }
 
 QJsonObject revealRecord(const QByteArray &secret, const QString &time)

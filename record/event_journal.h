@@ -71,6 +71,17 @@ struct Entry
     QString blockSha256;   // hex SHA-256 of the bytes the block added to the results file
     qint64 roll = 0;       // the roll it stopped (0 in an event drawn without a seed)
     qint64 tick = 0;       // and the tick whose names were shown
+    // Its roll drew only among the first `present` check-ins of the event; -1: among everyone.
+    qint64 present = -1;
+};
+
+// A guest checked in (or was checked in by the operator): by loaded position, with the time and
+// the SHA-256 (hex) of the phone's cookie; empty when the operator checked them in by hand.
+struct CheckIn
+{
+    qint64 position = -1;
+    QString time;
+    QString phone;
 };
 
 // A journal read back and checked on its own (the results file is checked elsewhere).
@@ -101,6 +112,7 @@ struct History
     QList<QByteArray> hashes; // every whole record's hash, in order
     QStringList summaries;    // and what each record says, for a reader of the verifier's report
     bool setAside = false;
+    QList<CheckIn> checkIns; // in the order they came
     // The hall's public numbers as last confirmed before the first roll, and how often given.
     QString publicNumbers;
     int publicCount = 0;
@@ -145,6 +157,8 @@ QJsonObject rollRecord(int level, const QString &time, qint64 roll);
 QJsonObject redrawRollRecord(int level, int round, const QString &time, qint64 roll);
 // The hall's public numbers, trimmed, as confirmed in 现场公证数字.
 QJsonObject publicRecord(const QString &text, const QString &time);
+// A check-in, written and synced before the guest is told.
+QJsonObject checkInRecord(const CheckIn &checkIn);
 // The event's secret made public.
 QJsonObject revealRecord(const QByteArray &secret, const QString &time);
 // The results file's parts rebuilt from the journal (0 the header, k the k-th entry's block).

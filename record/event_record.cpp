@@ -350,12 +350,19 @@ bool EventRecord::takeWorkbookFailure()
     return true;
 }
 
+bool EventRecord::recordCheckIn(qint64 position, const QString &phone, QString *time)
+{
+    *time = nowText();
+    return appendToJournal(Journal::checkInRecord({position, *time, phone}));
+}
+
 bool EventRecord::recordRound(int level, int round, const QList<Journal::Winner> &winners,
-                              qint64 roll, qint64 tick)
+                              qint64 roll, qint64 tick, qint64 present)
 {
     Journal::Entry entry;
     entry.roll = roll;
     entry.tick = tick;
+    entry.present = present;
     entry.kind = Journal::Entry::Kind::Round;
     entry.level = level;
     entry.round = round;
@@ -364,11 +371,13 @@ bool EventRecord::recordRound(int level, int round, const QList<Journal::Winner>
 }
 
 bool EventRecord::recordRedraw(int level, int round, const QList<Journal::Winner> &absent,
-                               const QList<Journal::Winner> &replacements, qint64 roll, qint64 tick)
+                               const QList<Journal::Winner> &replacements, qint64 roll, qint64 tick,
+                               qint64 present)
 {
     Journal::Entry entry;
     entry.roll = roll;
     entry.tick = tick;
+    entry.present = present;
     entry.kind = Journal::Entry::Kind::Redraw;
     entry.level = level;
     entry.round = round;

@@ -120,10 +120,17 @@ public:
     // before the block; see writeEntry. False when either could not be written and synced: then
     // the stop does not count, nothing of it stays in the files, and failedPath() names the file.
     // `roll` and `tick`: the stop's, in an event with a seed.
+    // `present`: the roll drew only among the event's first `present` check-ins (-1: everyone).
     bool recordRound(int level, int round, const QList<Journal::Winner> &winners, qint64 roll = 0,
-                     qint64 tick = 0);
+                     qint64 tick = 0, qint64 present = -1);
     bool recordRedraw(int level, int round, const QList<Journal::Winner> &absent,
-                      const QList<Journal::Winner> &replacements, qint64 roll = 0, qint64 tick = 0);
+                      const QList<Journal::Winner> &replacements, qint64 roll = 0, qint64 tick = 0,
+                      qint64 present = -1);
+    // A check-in, synced; false when it could not be written (then the guest is not checked in).
+    // `time`: when it was recorded.
+    bool recordCheckIn(qint64 position, const QString &phone, QString *time);
+    // The journal is open: an event is loaded and not closed.
+    bool isOpen() const { return m_journal.isOpen(); }
 
     // Checks that `pool` (built from the recorded roster) is the recorded pool, then opens both
     // files to go on. The winners' positions are History::wonIndices(). False with an empty

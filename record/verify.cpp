@@ -235,7 +235,7 @@ Replayed replayDraw(Check &check, const Journal::History &h, const QByteArray &s
         }
     }
     const QList<DrawReplay::Recomputed> replayed =
-        DrawReplay::replay(seed, h.entries, entries.size(), groups, start.rules);
+        DrawReplay::replay(seed, h.entries, entries.size(), groups, start.rules, h.checkIns);
     for (const DrawReplay::Recomputed &r : replayed) {
         if (!r.matches) {
             QStringList names;
@@ -474,6 +474,17 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
                         start.source.groupColumn >= 0 ? groups : QStringList()))
             return check.missing(QStringLiteral("抽奖名单导出文件"), options.exportPool);
         check.say(QStringLiteral("抽奖名单已导出：") + options.exportPool);
+    }
+    // Check-ins: the journal's reading has checked that every winner of a roll that counted
+    // them had checked in before it started.
+    if (!h.checkIns.isEmpty()) {
+        qsizetype presentOnly = 0;
+        for (const Journal::Entry &e : h.entries)
+            presentOnly += e.present >= 0 ? 1 : 0;
+        check.say(
+            QStringLiteral("签到：%1 人；%2 次抽取只在已签到的人中进行，中奖者都在滚动开始前签到")
+                .arg(h.checkIns.size())
+                .arg(presentOnly));
     }
     // The draw recomputed from the seed: the secret against the 承诺码, every stop's tick.
     bool awaitingSecret = false;

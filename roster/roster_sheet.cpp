@@ -348,6 +348,7 @@ Pool poolOf(const Table &table, const Roster::Source &source)
                     moreDuplicates = true;
             }
             ids.insert(id);
+            pool.ids.append(id);
         }
         pool.entries.append(entry);
         if (source.groupColumn < 0) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "roster/packed_texts.h"
 #include "roster/roster_source.h"
 
 // HR's sheet as the roster: what a file is by its bytes, its rows, and the pool the chosen
@@ -59,10 +60,11 @@ std::optional<Table> readTable(const QByteArray &bytes, Roster::Source::Kind kin
 
 struct Pool
 {
-    QStringList entries; // each person's text, in sheet order
-    QStringList groups;  // each entry's group ("" without a group column)
-    QStringList header;  // the sheet's header row
-    QString error;       // set when the sheet cannot make a pool (duplicate IDs)
+    QStringList entries;     // each person's text, in sheet order
+    QStringList groups;      // each entry's group ("" without a group column)
+    Roster::PackedTexts ids; // each entry's ID cell, when the source has an ID column
+    QStringList header;      // the sheet's header row
+    QString error;           // set when the sheet cannot make a pool (duplicate IDs)
 };
 
 // One entry a row below the header (the source's header row), its text the chosen columns'

@@ -45,6 +45,8 @@ private slots:
     void manyContinuedRecordsReadInOnePass();
     void seedRecordsOutOfOrderAreRefused_data();
     void seedRecordsOutOfOrderAreRefused();
+    void checkInsBoundTheirRolls_data();
+    void checkInsBoundTheirRolls();
 
 private:
     // The pool "P0" … "P19"; third prize 3 rounds of 2, second 1 of 1, first 1 of 1.
@@ -684,6 +686,61 @@ void TestEventJournal::seedRecordsOutOfOrderAreRefused()
             QCOMPARE(h.publicNumbers, QStringLiteral("3 5 1"));
         QCOMPARE(h.entries.last().roll, roll);
         QCOMPARE(h.entries.last().tick, 3);
+    } else {
+        QVERIFY2(h.error.contains(says), qPrintable(h.error));
+    }
+}
+
+void TestEventJournal::checkInsBoundTheirRolls_data()
+{
+    // cN: position N checks in; sP: a third-prize round of the next two positions (P2 P3, then
+    // P4 P5 …) whose roll drew among the first P check-ins. "" when the journal is sound.
+    QTest::addColumn<QString>("records");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("winners checked in before their roll") << "c3 c9 c2 s3"
+                                                          << "";
+    QTest::newRow("a late arrival counts for a later roll") << "c2 c3 s2 c4 c5 s4"
+                                                            << "";
+    QTest::newRow("a winner who checked in after the roll") << "c2 s1 c3"
+                                                            << "在滚动开始时没有签到";
+    QTest::newRow("more counted than had come") << "c2 c3 s3"
+                                                << "多于已签到的人数";
+    QTest::newRow("the same person twice") << "c2 c2"
+                                           << "同一人签到了两次";
+    QTest::newRow("someone outside the pool") << "c20"
+                                              << "签到记录无法读取";
+}
+
+void TestEventJournal::checkInsBoundTheirRolls()
+{
+    QFETCH(QString, records);
+    QFETCH(QString, says);
+    Record::EventRecord record;
+    QVERIFY(record.start(resultsPath(), eventStart()));
+    int round = 0;
+    int checkIns = 0;
+    for (const QString &r : records.split(u' ')) {
+        QString time;
+        if (r.startsWith(u'c')) {
+            QVERIFY(
+                record.recordCheckIn(r.mid(1).toInt(), Journal::sha256Hex(r.toLatin1()), &time));
+            ++checkIns;
+        } else {
+            ++round;
+            QVERIFY(record.recordRound(
+                3, round,
+                {Winner{QStringLiteral("P%1").arg(2 * round), 2 * round},
+                 Winner{QStringLiteral("P%1").arg(2 * round + 1), 2 * round + 1}},
+                0, 0, r.mid(1).toInt()));
+        }
+    }
+    record.close();
+    const Journal::History h = Journal::read(journalBytes());
+    if (says.isEmpty()) {
+        QVERIFY2(h.isSound(), qPrintable(h.error));
+        QCOMPARE(h.checkIns.size(), checkIns);
+        QCOMPARE(h.checkIns.first().phone, Journal::sha256Hex(records.left(2).toLatin1()));
+        QCOMPARE(h.entries.last().present, records.section(u's', -1).toInt());
     } else {
         QVERIFY2(h.error.contains(says), qPrintable(h.error));
     }

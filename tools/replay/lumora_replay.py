@@ -185,11 +185,16 @@ def replay(records, pool, groups, secret):
     seed = event_seed(start["roster"]["sha256"], rules_sha, plan, secret, public)
     print("事件种子：" + seed.hex())
     print("现场公证数字：" + (("“%s”" % public) if public else "未输入"))
+    # Check-ins in the order they came: a roll with "present" drew among the first N of them.
+    check_ins = [r["position"] for r in records if r["kind"] == "checkin"]
     won = set()
     for e in counted_entries(records):
         level = e["level"]
         excluded = set(rules.get(str(level), []))
-        remaining = [p for p in range(len(pool)) if p not in won and
+        candidates = range(len(pool))
+        if "present" in e:
+            candidates = sorted(check_ins[:e["present"]])
+        remaining = [p for p in candidates if p not in won and
                      (not groups or groups[p] not in excluded)]
         recorded = e["winners"] if e["kind"] == "round" else e["replacements"]
         picks = tick_picks(seed, e.get("roll", 0), e.get("tick", 0), len(remaining), len(recorded))

@@ -1,0 +1,62 @@
+// The console's tab 签到与遥控: the hall server's controls, how many have checked in, the last
+// of them, and 代签到 for a guest without a phone.
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "console/console_window.h"
+#include "event/draw_event.h"
+
+namespace {
+constexpr int kLastShown = 5;
+}
+
+QWidget *ConsoleWindow::buildCheckInTab()
+{
+    auto *tab = new QWidget(this);
+    auto *layout = new QVBoxLayout(tab);
+    m_hallControlsPlace = new QVBoxLayout;
+    layout->addLayout(m_hallControlsPlace);
+    auto *countRow = new QHBoxLayout;
+    m_checkInCount = new QLabel(tab);
+    m_checkInCount->setObjectName(QStringLiteral("已签到人数"));
+    countRow->addWidget(m_checkInCount, 1);
+    m_byHand = new QPushButton(QStringLiteral("代签到…"), tab);
+    m_byHand->setObjectName(QStringLiteral("代签到"));
+    connect(m_byHand, &QPushButton::clicked, this, &ConsoleWindow::checkInByHandRequested);
+    countRow->addWidget(m_byHand);
+    layout->addLayout(countRow);
+    m_lastCheckIns = new QLabel(tab);
+    m_lastCheckIns->setObjectName(QStringLiteral("最近签到"));
+    m_lastCheckIns->setWordWrap(true);
+    m_lastCheckIns->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(m_lastCheckIns, 1);
+    connect(&m_event, &DrawEvent::checkInsChanged, this, &ConsoleWindow::refreshCheckIns);
+    return tab;
+}
+
+void ConsoleWindow::setHallControls(QWidget *controls)
+{
+    controls->setParent(m_hallControlsPlace->parentWidget());
+    m_hallControlsPlace->addWidget(controls);
+}
+
+void ConsoleWindow::refreshCheckIns()
+{
+    const CheckIns &checkIns = m_event.checkIns;
+    const bool loaded = !m_event.str2.isEmpty();
+    m_checkInCount->setText(
+        loaded
+            ? QStringLiteral("已签到 %1 / %2 人").arg(checkIns.count()).arg(checkIns.rosterSize())
+            : QStringLiteral("已签到 — （尚未读取名单）"));
+    m_byHand->setEnabled(loaded);
+    QStringList lines;
+    const QList<Journal::CheckIn> &list = checkIns.list();
+    for (qsizetype k = list.size() - 1; k >= 0 && k >= list.size() - kLastShown; --k) {
+        const Journal::CheckIn &c = list[k];
+        lines.append(c.time.mid(11, 5) + u' ' + checkIns.entryText(c.position) +
+                     (c.phone.isEmpty() ? QStringLiteral("（代签到）") : QString()));
+    }
+    m_lastCheckIns->setText(lines.isEmpty() ? QString()
+                                            : QStringLiteral("最近签到：\n") + lines.join(u'\n'));
+}

@@ -1,0 +1,54 @@
+// 签到 on the stage: the QR code of the check-in page, its address and how many have checked in,
+// from the moment check-in opens until the unlock.
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "draw/main_form.h"
+#include "draw/qr_view.h"
+#include "platform/look.h"
+
+void MainForm::buildCheckInControls()
+{
+    // On the right, clear of the titles and the 承诺码; about three tenths of the stage's height,
+    // so that a phone reads it from the back of the hall.
+    m_checkInQr = new QrView(this);
+    m_checkInQr->setObjectName(QStringLiteral("签到二维码"));
+    m_checkInQr->setGeometry(Look::twipsRect(10700, 2600, 3500, 3500));
+    m_checkInQr->setVisible(false);
+    m_checkInText = new QLabel(this);
+    m_checkInText->setObjectName(QStringLiteral("签到人数"));
+    m_checkInText->setGeometry(Look::twipsRect(9900, 6150, 5100, 900));
+    m_checkInText->setFont(Look::font(Look::Face::SongTi, 14, true));
+    m_checkInText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_checkInText->setStyleSheet(QStringLiteral("color: #FFFF00; background: transparent;"));
+    m_checkInText->setVisible(false);
+    connect(m_event, &DrawEvent::checkInsChanged, this, &MainForm::showCheckInCount);
+}
+
+void MainForm::showCheckIn(const QImage &code, const QString &address)
+{
+    m_checkInAddress = address;
+    m_checkInQr->setCode(code);
+    m_checkInOnStage = !m_unlocked;
+    showCheckInCount();
+}
+
+void MainForm::hideCheckIn()
+{
+    m_checkInOnStage = false;
+    showCheckInCount();
+}
+
+void MainForm::showCheckInCount()
+{
+    const bool shown = m_checkInOnStage && !m_unlocked;
+    m_checkInText->setText(m_checkInAddress + QStringLiteral("\n已签到 %1 / %2 人")
+                                                  .arg(m_event->checkIns.count())
+                                                  .arg(m_event->checkIns.rosterSize()));
+    m_checkInQr->setVisible(shown);
+    m_checkInText->setVisible(shown);
+    if (shown) {
+        m_checkInQr->raise();
+        m_checkInText->raise();
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "record/event_journal.h"
+#include "roster/check_in_identity.h"
+#include "roster/packed_texts.h"
+
+// Who is present: the event's check-ins by loaded position, in the order they came, and the
+// roster's look-up by 工号 and 姓名. Nothing here writes; the event records each check-in first.
+class CheckIns
+{
+public:
+    // The pool as loaded: its entries (positions 0…) and, for a sheet with an ID column, its IDs.
+    void reset(const QStringList &entries, Roster::PackedTexts ids);
+    // The check-ins an interrupted event had recorded.
+    void restore(const QList<Journal::CheckIn> &recorded);
+
+    // The loaded positions a guest's 工号 and 姓名 name (the directory is made on first use).
+    QList<qint64> find(const QString &id, const QString &name);
+    QString entryText(qint64 position) const { return m_entries.value(position); }
+    qsizetype rosterSize() const { return m_entries.size(); }
+
+    // A check-in's place among all (0 the first); -1 when the person has not checked in.
+    qsizetype ordinalOf(qint64 position) const { return m_ordinal.value(position, -1); }
+    // Whether the person had checked in among the first `count`.
+    bool among(qint64 position, qint64 count) const
+    {
+        const qsizetype ordinal = ordinalOf(position);
+        return ordinal >= 0 && ordinal < count;
+    }
+    qsizetype count() const { return m_list.size(); }
+    const QList<Journal::CheckIn> &list() const { return m_list; }
+    // Whether a phone (its cookie's hash) has checked someone in already.
+    bool phoneUsed(const QString &phone) const { return m_phones.contains(phone); }
+    void add(const Journal::CheckIn &checkIn);
+
+private:
+    QStringList m_entries;
+    Roster::PackedTexts m_ids;
+    CheckInIdentity::Directory m_directory;
+    bool m_directoryMade = false;
+    QList<Journal::CheckIn> m_list;
+    QHash<qint64, qsizetype> m_ordinal;
+    QSet<QString> m_phones;
+};
