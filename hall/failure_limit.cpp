@@ -37,7 +37,11 @@ bool FailureLimit::blocked(const QString &key, qint64 nowMs)
 void FailureLimit::addFailure(const QString &key, qint64 nowMs)
 {
     if (!m_failures.contains(key) && m_failures.size() >= kTrackedKeys) {
-        forgetExpired(nowMs);
+        // A sweep costs a pass over every key: at most one a second under a flood.
+        if (nowMs - m_lastSweepMs >= 1000 || nowMs < m_lastSweepMs) {
+            m_lastSweepMs = nowMs;
+            forgetExpired(nowMs);
+        }
         if (m_failures.size() >= 2 * kTrackedKeys)
             return;
     }

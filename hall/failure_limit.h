@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
+
 namespace Hall {
 
 // Counts failures per key (a phone, an address, everyone) within a sliding window: once a key
@@ -25,6 +27,7 @@ private:
     int m_allowed;
     qint64 m_windowMs;
     QHash<QString, QList<qint64>> m_failures; // per key, oldest first, at most m_allowed
+    qint64 m_lastSweepMs = std::numeric_limits<qint64>::min() / 2;
 };
 
 } // namespace Hall
