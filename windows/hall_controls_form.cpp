@@ -64,6 +64,11 @@ HallControlsForm::HallControlsForm(Hall::Server &server, QWidget *parent)
     m_remote = statusLabel("hallRemote");
     m_warning = statusLabel("hallWarning");
     m_warning->setStyleSheet(QStringLiteral("color: #b03a2e;"));
+    // Read across a desk and typed on a phone: the PIN stands out.
+    QFont large = m_pin->font();
+    large.setBold(true);
+    large.setPointSizeF(large.pointSizeF() * 1.6);
+    m_pin->setFont(large);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("地址："), m_address);
