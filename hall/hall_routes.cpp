@@ -95,15 +95,37 @@ bool isPhoneCookie(const QByteArray &value)
     return true;
 }
 
+bool namesHost(const QByteArray &hostHeader, const QString &address)
+{
+    QByteArray host = hostHeader.trimmed();
+    const qsizetype colon = host.indexOf(':');
+    if (colon >= 0) {
+        const QByteArray port = host.mid(colon + 1);
+        if (port.isEmpty() || port.size() > 5)
+            return false;
+        for (char c : port) {
+            if (c < '0' || c > '9')
+                return false;
+        }
+        host.truncate(colon);
+    }
+    return !host.isEmpty() && QString::fromLatin1(host) == address;
+}
+
 QByteArray phoneHash(const QByteArray &cookie)
 {
     return QCryptographicHash::hash(cookie, QCryptographicHash::Sha256).toHex();
 }
 
-Routes::Routes(Calls calls, const QByteArray &pin) : m_calls(std::move(calls)), m_pairing(pin) {}
+Routes::Routes(Calls calls, const QByteArray &pin, const QString &host)
+    : m_calls(std::move(calls)), m_host(host), m_pairing(pin)
+{
+}
 
 HttpAnswer Routes::answer(const HttpRequest &request)
 {
+    if (!namesHost(request.host, m_host))
+        return plain(400, QStringLiteral("请用二维码上的网址打开本页。"));
     if (m_calls.requestSeen)
         m_calls.requestSeen(request.remoteAddress);
     const QByteArray &path = request.path;

@@ -36,7 +36,9 @@ public:
     static constexpr int kFailuresPerAddress = 20; // per minute: a few guests may share one
     static constexpr qsizetype kMaxFieldLength = 64;
 
-    Routes(Calls calls, const QByteArray &pin);
+    // `host`: the server's address; a request naming another host is refused (a page elsewhere
+    // that renamed itself to this address must not reach the event).
+    Routes(Calls calls, const QByteArray &pin, const QString &host);
 
     HttpAnswer answer(const HttpRequest &request);
 
@@ -51,6 +53,7 @@ private:
     HttpAnswer press(const HttpRequest &request);
 
     Calls m_calls;
+    QString m_host;
     QMutex m_mutex; // guards what follows
     RemotePairing m_pairing;
     FailureLimit m_failuresByPhone{kFailuresPerPhone, 60'000};
@@ -60,6 +63,8 @@ private:
 // The phone's cookie: a fresh random one, and whether a value is one of ours.
 QByteArray newPhoneCookie();
 bool isPhoneCookie(const QByteArray &value);
+// Whether a Host header names `address`, with or without a port.
+bool namesHost(const QByteArray &hostHeader, const QString &address);
 // What the event is told about a phone: the SHA-256 of its cookie, in hex.
 QByteArray phoneHash(const QByteArray &cookie);
 

@@ -34,19 +34,20 @@ Server::~Server()
     m_front.reset();
 }
 
-bool Server::start(const QString &address, quint16 port)
+bool Server::start(const QString &wanted, quint16 port)
 {
     stop();
     m_lastError.clear();
     m_portReplaced = 0;
-    const QHostAddress host(address);
+    const QHostAddress host(wanted.trimmed());
     if (host.isNull() || host.protocol() != QAbstractSocket::IPv4Protocol || !isOwnAddress(host)) {
         m_lastError =
             QStringLiteral("本机没有地址 %1（网络也许断开了，或者地址变了），请重新选择地址。")
-                .arg(address);
+                .arg(wanted);
         emit errorOccurred(m_lastError);
         return false;
     }
+    const QString address = host.toString();
     if (port == 0)
         port = kDefaultPort;
 
@@ -96,7 +97,7 @@ bool Server::start(const QString &address, quint16 port)
         QMetaObject::invokeMethod(
             this, [this, phone] { noteRequest(phone); }, Qt::QueuedConnection);
     };
-    m_routes = std::make_unique<Routes>(std::move(calls), m_pin.toLatin1());
+    m_routes = std::make_unique<Routes>(std::move(calls), m_pin.toLatin1(), address);
 
     for (int i = 0; i < kPortsTried && int(port) + i <= 65535; ++i) {
         const quint16 candidate = quint16(port + i);

@@ -288,6 +288,7 @@ struct HttpFront::Impl
         request.path = bytesOf(req.path);
         request.contentType = bytesOf(req.get_header_value("Content-Type"));
         request.cookieHeader = bytesOf(req.get_header_value("Cookie"));
+        request.host = bytesOf(req.get_header_value("Host"));
         request.body = bytesOf(req.body);
         request.remoteAddress = QString::fromStdString(req.remote_addr);
         const HttpAnswer answer = handler(request);

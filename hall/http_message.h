@@ -15,6 +15,7 @@ struct HttpRequest
     QByteArray path;   // without the query
     QByteArray contentType;
     QByteArray cookieHeader;
+    QByteArray host; // the Host header
     QByteArray body;
     QString remoteAddress;
 };

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "hall/failure_limit.h"
+#include "hall/hall_routes.h"
 #include "hall/hall_status.h"
 #include "hall/http_message.h"
 #include "hall/network_addresses.h"
@@ -24,6 +25,8 @@ private slots:
     void requestGuard_data();
     void requestGuard();
     void formFields();
+    void theHostMustBeTheServers_data();
+    void theHostMustBeTheServers();
     void failuresAreHeldForTheirWindow();
     void aTapIsTimedByThePhonesClockAsMeasuredAtPairing();
     void aNewPairingEndsTheOldOne();
@@ -98,6 +101,27 @@ void TestHallParts::formFields()
     QCOMPARE(Hall::cookieValue("xlumora_phone=abc", "lumora_phone"), QByteArray());
     QCOMPARE(Hall::htmlEscaped("<a href=\"x\">'&"),
              QStringLiteral("&lt;a href=&quot;x&quot;&gt;&#39;&amp;"));
+}
+
+void TestHallParts::theHostMustBeTheServers_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("address and port") << QByteArray("192.168.8.20:8080") << true;
+    QTest::newRow("address alone") << QByteArray("192.168.8.20") << true;
+    QTest::newRow("another address") << QByteArray("192.168.8.21:8080") << false;
+    QTest::newRow("a name") << QByteArray("lumora.example:8080") << false;
+    QTest::newRow("a longer address") << QByteArray("192.168.8.200") << false;
+    QTest::newRow("a port of letters") << QByteArray("192.168.8.20:http") << false;
+    QTest::newRow("an empty port") << QByteArray("192.168.8.20:") << false;
+    QTest::newRow("none") << QByteArray() << false;
+}
+
+void TestHallParts::theHostMustBeTheServers()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(bool, allowed);
+    QCOMPARE(Hall::namesHost(host, QStringLiteral("192.168.8.20")), allowed);
 }
 
 void TestHallParts::failuresAreHeldForTheirWindow()

@@ -307,13 +307,17 @@ void TestHallServer::badInputIsAnsweredAndTheServerGoesOn_data()
                                  << 400;
     QTest::newRow("a header without a colon")
         << QByteArray("GET / HTTP/1.1\r\nnonsense\r\n\r\n") << 400;
+    // A page elsewhere that had its name resolve to this address (DNS rebinding).
+    QTest::newRow("another host's name")
+        << QByteArray("GET / HTTP/1.1\r\nHost: rebound.example:8080\r\n\r\n") << 400;
+    QTest::newRow("no host") << QByteArray("GET / HTTP/1.1\r\n\r\n") << 400;
     QTest::newRow("no body for the form") << head + "Content-Length: 0\r\n\r\n" << 200;
     QTest::newRow("a body that is not a form")
-        << QByteArray("POST /checkin HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: "
-                      "2\r\n\r\nhi")
+        << QByteArray("POST /checkin HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                      "text/plain\r\nContent-Length: 2\r\n\r\nhi")
         << 400;
     QTest::newRow("a remote tap without its numbers")
-        << QByteArray("POST /remote/press HTTP/1.1\r\nContent-Type: "
+        << QByteArray("POST /remote/press HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
                       "application/x-www-form-urlencoded\r\nContent-Length: 6\r\n\r\nseq=-1")
         << 400;
 }
