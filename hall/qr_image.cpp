@@ -28,7 +28,8 @@ QImage qrImage(const QString &text)
                     image.setPixel(x + kQuietZone, y + kQuietZone, 1);
             }
         }
-        return image;
+        // Painted and scaled like any picture of the stage.
+        return image.convertToFormat(QImage::Format_RGB32);
     } catch (const std::length_error &) {
         return {};
     }
