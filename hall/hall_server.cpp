@@ -164,6 +164,9 @@ void Server::noteRequest(const QString &address)
 {
     if (!m_front)
         return;
+    // The laptop's own browser is no phone (unless the server is on 127.0.0.1, for a test).
+    if (address == m_address && !QHostAddress(address).isLoopback())
+        return;
     if (m_phones.size() < 100'000)
         m_phones.insert(address);
     m_lastRequestAt = QDateTime::currentDateTime();

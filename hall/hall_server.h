@@ -45,7 +45,8 @@ public:
     QString pin() const { return m_pin; }
     QString lastError() const { return m_lastError; }
 
-    // Phones (client addresses) that have asked for anything since the start.
+    // Phones (client addresses other than the server's own) that have asked for anything since
+    // the start.
     int phonesSeen() const { return int(m_phones.size()); }
     QDateTime lastRequestAt() const { return m_lastRequestAt; }
     QDateTime startedAt() const { return m_startedAt; }
