@@ -22,6 +22,9 @@ packages=(
   libbenchmark-dev
   # the notary's replay script, checked by the tests against the program's own answers
   python3
+  # the hall's server (HTTP, the QR code) and its pages tested in a real headless browser
+  libcpp-httplib-dev libqrcodegencpp-dev
+  chromium chromium-driver python3-selenium
 )
 
 missing=()

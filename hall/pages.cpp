@@ -1,0 +1,111 @@
+#include "hall/pages.h"
+
+#include <QFile>
+
+#include "hall/http_message.h"
+
+static void initHallResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(hall);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+namespace Hall::Pages {
+
+namespace {
+
+QByteArray bundled(const QString &name)
+{
+    initHallResources();
+    QFile file(QStringLiteral(":/hall/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace
+
+QByteArray checkIn(const QString &answer, bool good, const QString &id, const QString &name)
+{
+    static const QByteArray page = bundled(QStringLiteral("checkin.html"));
+    QByteArray out = page;
+    QByteArray block;
+    if (!answer.isEmpty()) {
+        block = QByteArrayLiteral("<p id=\"answer\" class=\"answer ") + (good ? "good" : "bad") +
+                "\">" + htmlEscaped(answer).toUtf8() + "</p>";
+    }
+    out.replace("<!--ANSWER-->", block);
+    out.replace("<!--ID-->", htmlEscaped(id).toUtf8());
+    out.replace("<!--NAME-->", htmlEscaped(name).toUtf8());
+    return out;
+}
+
+QByteArray remote()
+{
+    static const QByteArray page = bundled(QStringLiteral("remote.html"));
+    return page;
+}
+
+QByteArray remoteScript()
+{
+    static const QByteArray script = bundled(QStringLiteral("remote.js"));
+    return script;
+}
+
+QString answerFor(const CheckInResult &result)
+{
+    using Kind = CheckInResult::Kind;
+    switch (result.kind) {
+    case Kind::CheckedIn:
+        return QStringLiteral("签到成功：") + result.entryText;
+    case Kind::AlreadyCheckedIn:
+        return QStringLiteral("已经签到（%1）").arg(result.time);
+    case Kind::NotFound:
+        return QStringLiteral("没有找到，请核对工号和姓名");
+    case Kind::PhoneUsed:
+        return QStringLiteral("这台手机已经为别人签到过了，每台手机只能签到一人。"
+                              "请用自己的手机签到，或请工作人员代签到。");
+    case Kind::Closed:
+        return QStringLiteral("现在不能签到：签到没有开放。请联系工作人员。");
+    case Kind::NotSaved:
+        return QStringLiteral("签到没能保存，请稍后再试一次，或请工作人员代签到。");
+    }
+    return {};
+}
+
+bool isGood(CheckInResult::Kind kind)
+{
+    return kind == CheckInResult::Kind::CheckedIn || kind == CheckInResult::Kind::AlreadyCheckedIn;
+}
+
+QString tooManyFailures(qint64 waitMs)
+{
+    const qint64 seconds = qMax<qint64>(1, (waitMs + 999) / 1000);
+    return QStringLiteral("查找失败的次数太多，请 %1 秒后再试。").arg(seconds);
+}
+
+QString busy()
+{
+    return QStringLiteral("会场的电脑正忙，请稍后再按一次。");
+}
+
+QString fillInBoth()
+{
+    return QStringLiteral("请填写工号和姓名。");
+}
+
+QString tooLong()
+{
+    return QStringLiteral("工号或姓名太长，请核对。");
+}
+
+QString pressAgainForCookie()
+{
+    return QStringLiteral(
+        "请再按一次“签到”。（本页要用 Cookie 记住这台手机，请不要关闭 Cookie。）");
+}
+
+} // namespace Hall::Pages

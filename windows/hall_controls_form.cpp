@@ -1,0 +1,193 @@
+#include "windows/hall_controls_form.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "hall/hall_server.h"
+#include "hall/hall_status.h"
+#include "hall/network_addresses.h"
+
+namespace {
+
+constexpr int kPresentRole = Qt::UserRole + 1;
+
+void fill(QComboBox *box, const QList<Hall::NetworkAddresses::Choice> &choices)
+{
+    box->clear();
+    for (const auto &choice : choices) {
+        box->addItem(choice.label, choice.address);
+        box->setItemData(box->count() - 1, choice.present, kPresentRole);
+    }
+}
+
+QLabel *statusLabel(const char *name)
+{
+    auto *label = new QLabel;
+    label->setObjectName(QLatin1String(name));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+HallControlsForm::HallControlsForm(Hall::Server &server, QWidget *parent)
+    : QWidget(parent), m_server(server)
+{
+    setObjectName(QStringLiteral("签到与遥控"));
+    setWindowTitle(QStringLiteral("签到与遥控"));
+
+    m_address = new QComboBox;
+    m_address->setObjectName(QStringLiteral("hallAddress"));
+    m_address->setFocusPolicy(Qt::StrongFocus);
+    m_address->installEventFilter(this);
+    m_port = new QSpinBox;
+    m_port->setObjectName(QStringLiteral("hallPort"));
+    m_port->setRange(1, 65535);
+    m_port->setFocusPolicy(Qt::StrongFocus);
+    m_port->installEventFilter(this);
+    m_start = new QPushButton(QStringLiteral("开始签到"));
+    m_start->setObjectName(QStringLiteral("开始签到"));
+    m_stop = new QPushButton(QStringLiteral("停止签到"));
+    m_stop->setObjectName(QStringLiteral("停止签到"));
+    m_url = statusLabel("hallUrl");
+    m_pin = statusLabel("hallPin");
+    m_state = statusLabel("hallState");
+    m_phones = statusLabel("hallPhones");
+    m_remote = statusLabel("hallRemote");
+    m_warning = statusLabel("hallWarning");
+    m_warning->setStyleSheet(QStringLiteral("color: #b03a2e;"));
+    // Read across a desk and typed on a phone: the PIN stands out.
+    QFont large = m_pin->font();
+    large.setBold(true);
+    large.setPointSizeF(large.pointSizeF() * 1.6);
+    m_pin->setFont(large);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("地址："), m_address);
+    form->addRow(QStringLiteral("端口："), m_port);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_start);
+    buttons->addWidget(m_stop);
+    buttons->addStretch();
+    form->addRow(buttons);
+    form->addRow(QStringLiteral("签到网址："), m_url);
+    form->addRow(QStringLiteral("遥控 PIN："), m_pin);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_state);
+    layout->addWidget(m_phones);
+    layout->addWidget(m_remote);
+    layout->addWidget(m_warning);
+    layout->addStretch();
+
+    const Hall::NetworkAddresses::Saved saved = Hall::NetworkAddresses::load();
+    m_port->setValue(saved.port > 0 ? saved.port : Hall::Server::kDefaultPort);
+    const QList<Hall::NetworkAddresses::Choice> choices =
+        Hall::NetworkAddresses::offered(Hall::NetworkAddresses::available(), saved.address,
+                                        Hall::NetworkAddresses::defaultAddress());
+    fill(m_address, choices);
+
+    connect(m_start, &QPushButton::clicked, this, &HallControlsForm::start);
+    connect(m_stop, &QPushButton::clicked, this, &HallControlsForm::stop);
+    connect(&m_server, &Hall::Server::runningChanged, this, &HallControlsForm::refresh);
+    connect(&m_server, &Hall::Server::requestSeen, this, &HallControlsForm::refresh);
+    connect(&m_server, &Hall::Server::remotePaired, this, &HallControlsForm::refresh);
+    connect(&m_server, &Hall::Server::remoteUnpaired, this, &HallControlsForm::refresh);
+    connect(&m_server, &Hall::Server::errorOccurred, this, &HallControlsForm::refresh);
+
+    m_recheck = new QTimer(this);
+    m_recheck->setInterval(kRecheckMs);
+    connect(m_recheck, &QTimer::timeout, this, [this] {
+        refreshAddresses();
+        refresh();
+    });
+    m_recheck->start();
+    refresh();
+}
+
+void HallControlsForm::refreshAddresses()
+{
+    const QString chosen = m_address->currentData().toString();
+    const QString kept = m_server.isRunning() ? m_server.address() : chosen;
+    const QList<Hall::NetworkAddresses::Choice> choices = Hall::NetworkAddresses::offered(
+        Hall::NetworkAddresses::available(), kept, Hall::NetworkAddresses::defaultAddress());
+    QStringList before;
+    for (int i = 0; i < m_address->count(); ++i)
+        before << m_address->itemText(i);
+    QStringList after;
+    for (const auto &choice : choices)
+        after << choice.label;
+    if (before == after)
+        return;
+    fill(m_address, choices);
+    const int index = m_address->findData(chosen);
+    m_address->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+void HallControlsForm::refresh()
+{
+    const bool running = m_server.isRunning();
+    m_start->setEnabled(!running);
+    m_stop->setEnabled(running);
+    m_address->setEnabled(!running);
+    m_port->setEnabled(!running);
+    m_url->setText(running ? m_server.url() : QString());
+    m_pin->setText(running ? m_server.pin() : QString());
+    m_state->setText(running || m_server.lastError().isEmpty()
+                         ? Hall::Status::server(running, m_server.url(), m_server.port(),
+                                                m_server.portReplaced())
+                         : m_server.lastError());
+    m_phones->setText(running
+                          ? Hall::Status::phones(m_server.phonesSeen(), m_server.lastRequestAt())
+                          : QString());
+    m_remote->setText(
+        running ? Hall::Status::remote(m_server.remoteConnected(), m_server.remoteAddress())
+                : QString());
+    QString warning;
+    if (running) {
+        const int index = m_address->findData(m_server.address());
+        const bool present = index >= 0 && m_address->itemData(index, kPresentRole).toBool();
+        if (!present)
+            warning = Hall::Status::addressLost(m_server.address());
+        else
+            warning = Hall::Status::quiet(
+                running, m_server.startedAt().msecsTo(QDateTime::currentDateTime()),
+                m_server.phonesSeen(), m_server.port());
+    }
+    m_warning->setText(warning);
+    m_warning->setVisible(!warning.isEmpty());
+}
+
+void HallControlsForm::start()
+{
+    const QString address = m_address->currentData().toString();
+    const auto port = quint16(m_port->value());
+    if (m_server.start(address, port)) {
+        Hall::NetworkAddresses::save({address, port});
+        emit started(m_server.url());
+    }
+    refresh();
+}
+
+void HallControlsForm::stop()
+{
+    m_server.stop();
+    refresh();
+    emit stopped();
+}
+
+bool HallControlsForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // A touchpad brushed in passing must not change the address or the port.
+    if ((watched == m_address || watched == m_port) && event->type() == QEvent::Wheel)
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
