@@ -4,6 +4,7 @@
 
 #include "console/screen_arrangement.h"
 #include "draw/main_form.h"
+#include "hall/hall_room.h"
 #include "platform/design_resources.h"
 #include "platform/look.h"
 #include "platform/message_box.h"
@@ -32,6 +33,17 @@ int main(int argc, char *argv[])
     // The stage on the projector and the console on the laptop when there are two screens;
     // the stage with its buttons when there is one.
     auto *screens = new ScreenArrangement(stage, ProgramDirectory::path());
+    // The guests' phones: off until the operator starts check-in; the remote is one more
+    // presenter key.
+    auto *hall = new Hall::Room(
+        stage->event(), [stage] { return stage->presenterSituation(); },
+        [stage] { stage->presenterPress(); }, stage);
+    QObject::connect(hall, &Hall::Room::codeShown, stage, &MainForm::showCheckIn);
+    QObject::connect(hall, &Hall::Room::codeGone, stage, &MainForm::hideCheckIn);
+    QObject::connect(stage, &MainForm::checkInWindowRequested, hall,
+                     [hall, stage] { hall->openWindow(stage); });
+    screens->setHall({[hall](QWidget *parent) { return hall->makeControls(parent); },
+                      [hall](QWidget *parent) { hall->openByHand(parent); }});
     screens->arrange();
     // Once the stage is up, with its caption and tune, an interrupted event may be continued.
     QTimer::singleShot(0, stage, &MainForm::offerUnfinishedEvent);

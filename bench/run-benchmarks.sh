@@ -61,6 +61,14 @@ done
 rm -rf "$dir"
 
 echo
+echo "== The hall's server: 1,000 check-ins from 100 concurrent loopback clients during a roll, then a remote's tap"
+for run in 1 2 3; do
+    hall=$(mktemp -d)
+    "$bin/hall_probe" "$hall" 2>/dev/null
+    rm -rf "$hall"
+done
+
+echo
 echo "== Start-up to the first painted stage frame (program directory $build/bin: bundled roster, picture, tunes)"
 for platform in offscreen xvfb; do
     for run in 1 2 3; do

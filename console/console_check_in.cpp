@@ -2,6 +2,7 @@
 // of them, and 代签到 for a guest without a phone.
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "console/console_window.h"
@@ -30,15 +31,21 @@ QWidget *ConsoleWindow::buildCheckInTab()
     m_lastCheckIns->setObjectName(QStringLiteral("最近签到"));
     m_lastCheckIns->setWordWrap(true);
     m_lastCheckIns->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    layout->addWidget(m_lastCheckIns, 1);
+    layout->addWidget(m_lastCheckIns);
     connect(&m_event, &DrawEvent::checkInsChanged, this, &ConsoleWindow::refreshCheckIns);
     return tab;
 }
 
 void ConsoleWindow::setHallControls(QWidget *controls)
 {
-    controls->setParent(m_hallControlsPlace->parentWidget());
-    m_hallControlsPlace->addWidget(controls);
+    // Scrolled rather than squeezed on a laptop's 768 lines.
+    auto *scroll = new QScrollArea(m_hallControlsPlace->parentWidget());
+    scroll->setObjectName(QStringLiteral("签到与遥控区域"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(controls);
+    m_hallControlsPlace->addWidget(scroll, 1);
+    m_hallControls = controls;
 }
 
 void ConsoleWindow::refreshCheckIns()

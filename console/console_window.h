@@ -46,6 +46,7 @@ public:
     void refresh();
     // The hall server's controls, shown in the tab 签到与遥控.
     void setHallControls(QWidget *controls);
+    bool hasHallControls() const { return m_hallControls != nullptr; }
 
     static constexpr int kPreviewIntervalMs = 500; // 2 frames a second, within the 4 allowed
 
@@ -106,6 +107,7 @@ private:
     QWidget *buildCheckInTab();
     void refreshCheckIns();
     QVBoxLayout *m_hallControlsPlace = nullptr;
+    QWidget *m_hallControls = nullptr;
     QLabel *m_checkInCount = nullptr;
     QLabel *m_lastCheckIns = nullptr;
     QPushButton *m_byHand = nullptr;

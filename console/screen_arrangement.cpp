@@ -112,6 +112,11 @@ void ScreenArrangement::arrange()
                 [this] { m_console->setOpenWindows(m_operatorWindows->openWindowNames()); });
         connect(m_console.get(), &ConsoleWindow::publicNumbersRequested, stage,
                 &MainForm::openPublicNumbers);
+        connect(m_console.get(), &ConsoleWindow::checkInByHandRequested, this, [this] {
+            if (m_hall.byHand)
+                m_hall.byHand(m_console.get());
+        });
+        giveHallToConsole();
     }
     QStringList labels;
     for (const StageScreens::Screen &screen : described)
@@ -172,4 +177,16 @@ void ScreenArrangement::chooseStage(int index)
     m_arrangeAfterAsking = false;
     // Declined or not, the screens as they are now: the choice box shows the stage's own again.
     arrange();
+}
+
+void ScreenArrangement::setHall(HallHooks hooks)
+{
+    m_hall = std::move(hooks);
+    giveHallToConsole();
+}
+
+void ScreenArrangement::giveHallToConsole()
+{
+    if (m_console && m_hall.controls && !m_console->hasHallControls())
+        m_console->setHallControls(m_hall.controls(m_console.get()));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QPointer>
 #include <QScreen>
@@ -26,6 +28,14 @@ public:
     // Places the stage (and the console) on the screens there are now, and shows them.
     void arrange();
 
+    // The hall's phones on the console: a view of the server's controls for its tab, and 代签到.
+    struct HallHooks
+    {
+        std::function<QWidget *(QWidget *parent)> controls;
+        std::function<void(QWidget *parent)> byHand;
+    };
+    void setHall(HallHooks hooks);
+
     ConsoleWindow *console() const { return m_console.get(); }
     QScreen *stageScreen() const { return m_stageScreen; }
     QScreen *consoleScreen() const { return m_consoleScreen; }
@@ -43,6 +53,8 @@ private:
     OperatorWindows *m_operatorWindows = nullptr;
     QPointer<QScreen> m_stageScreen;
     QPointer<QScreen> m_consoleScreen;
+    void giveHallToConsole();
+    HallHooks m_hall;
     bool m_arrangePending = false;
     bool m_choiceConfirmed = false; // the remembered stage screen was confirmed in this run
     bool m_asking = false;          // a question of the arrangement is open

@@ -13,7 +13,9 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
+#include <QSignalSpy>
 #include <QStringListModel>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryFile>
 #include <QTest>
@@ -119,6 +121,7 @@ private slots:
     void thePresenterLineFollowsTheKeyboard();
     void levelsShowTheirRoundsOnceTheSettingsAreConfirmed();
     void theConsoleFitsALaptopScreen();
+    void checkInOnTheConsole();
 
 private:
     void arrange();
@@ -868,6 +871,38 @@ void TestConsole::theConsoleFitsALaptopScreen()
                             .arg(picture.height())
                             .arg(room.width())
                             .arg(room.height())));
+}
+
+void TestConsole::checkInOnTheConsole()
+{
+    prepare();
+    ConsoleWindow *console = m_screens->console();
+    auto *levels = console->findChild<QTableWidget *>(QStringLiteral("奖项进度"));
+    console->refresh();
+    // Before check-in opens, the levels' ticks are neither ticked nor tickable.
+    QVERIFY(!(levels->item(2, 5)->flags() & Qt::ItemIsUserCheckable));
+    DrawEvent &event = m_stage->form().event();
+    event.openCheckIn();
+    console->refresh();
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(levels->item(row, 5)->checkState(), Qt::Checked);
+    // The operator unticks the third prize: its next roll draws over everyone.
+    levels->item(2, 5)->setCheckState(Qt::Unchecked);
+    QVERIFY(!event.drawsPresentOnly(3) && event.drawsPresentOnly(2));
+    console->refresh();
+    QCOMPARE(levels->item(2, 5)->checkState(), Qt::Unchecked);
+
+    QCOMPARE(event.checkIn(QStringLiteral("P0007"), QStringLiteral("名字7"), QString()).kind,
+             DrawEvent::CheckInOutcome::Kind::CheckedIn);
+    QCOMPARE(consoleText(QStringLiteral("已签到人数")), QStringLiteral("已签到 1 / 60 人"));
+    QVERIFY(
+        consoleText(QStringLiteral("最近签到")).contains(QStringLiteral("P0007 名字7（代签到）")));
+    QSignalSpy byHand(console, &ConsoleWindow::checkInByHandRequested);
+    console->findChild<QTabWidget *>(QStringLiteral("日志与签到"))->setCurrentIndex(1);
+    QTest::mouseClick(console->findChild<QPushButton *>(QStringLiteral("代签到")), Qt::LeftButton);
+    QCOMPARE(byHand.size(), 1);
+    // Still a laptop's console with its new tab.
+    QTRY_VERIFY(console->screen()->availableGeometry().contains(console->frameGeometry()));
 }
 
 int main(int argc, char *argv[])

@@ -10,6 +10,7 @@
 #include "record/event_journal.h"
 #include "record/verify.h"
 #include "roster/roster.h"
+#include "support/journal_forgery.h"
 #include "support/sheet_files.h"
 #include "support/stage.h"
 #include "windows/roster_columns_form.h"
@@ -211,27 +212,11 @@ void TestCheckInEvent::winnerCheckedInAfterTheirRollFailsTheVerifier()
     drawWholeEvent();
     // The forger counts one check-in fewer for the second round: its winners include someone
     // who came after its roll started (persons 1 … 5 came last).
-    const QString path = Journal::journalPathFor(results());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    file.close();
-    QByteArray out, prev;
-    qint64 seq = 0;
     int rounds = 0;
-    for (const QByteArray &line : lines) {
-        if (line.isEmpty())
-            continue;
-        QJsonObject o = QJsonDocument::fromJson(line).object();
-        for (const char *member : {"seq", "prev", "hash"})
-            o.remove(QLatin1String(member));
+    QVERIFY(rewriteJournal(results(), [&](QJsonObject &o) {
         if (o.value("kind").toString() == "round" && ++rounds == 2)
             o.insert("present", 20);
-        out += Journal::encode(o, seq++, prev, &prev);
-    }
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(out);
-    file.close();
+    }));
     const Verify::Outcome outcome =
         Verify::verifyEvent(results(), Verify::Options(), Roster::poolEntries);
     QCOMPARE(outcome.exitCode, 1);

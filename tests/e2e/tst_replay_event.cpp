@@ -18,6 +18,7 @@
 #include "record/keyed_draw.h"
 #include "record/verify.h"
 #include "roster/roster.h"
+#include "support/journal_forgery.h"
 #include "support/sheet_files.h"
 #include "support/stage.h"
 #include "windows/public_numbers_form.h"
@@ -135,25 +136,7 @@ Verify::Outcome TestReplayEvent::verify(const Verify::Options &options) const
 
 void TestReplayEvent::rewriteJournal(const std::function<void(QJsonObject &)> &change) const
 {
-    const QString path = Journal::journalPathFor(results());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    file.close();
-    QByteArray out;
-    QByteArray prev;
-    qint64 seq = 0;
-    for (const QByteArray &line : lines) {
-        if (line.isEmpty())
-            continue;
-        QJsonObject o = QJsonDocument::fromJson(line).object();
-        for (const char *member : {"seq", "prev", "hash"})
-            o.remove(QLatin1String(member));
-        change(o);
-        out += Journal::encode(o, seq++, prev, &prev);
-    }
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(out);
+    QVERIFY(::rewriteJournal(results(), change));
 }
 
 void TestReplayEvent::drawWholeEvent()

@@ -1,0 +1,190 @@
+// The hall's server under a crowd, in a process of its own, on 127.0.0.1 only:
+//   hall_probe DIR
+// 1,000 check-ins from 100 concurrent clients (each a phone of its own) while a third-prize roll
+// ticks on the stage: every one recorded, their answer times, the roll's tick intervals; then a
+// paired remote's tap, from the request to the stop on stage.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QUrlQuery>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "../tests/hall/http_client.h"
+#include "draw/main_form.h"
+#include "hall/hall_room.h"
+#include "platform/interval_timer.h"
+#include "platform/program_directory.h"
+#include "platform/text_codec.h"
+#include "probe_services.h"
+#include "windows/prize_settings_form.h"
+
+namespace {
+
+constexpr int kPeople = 2000;
+constexpr int kClients = 100;
+constexpr int kCheckInsPerClient = 10;
+constexpr quint16 kPort = 18090;
+
+QString person(int k)
+{
+    return QStringLiteral("P%1 名字%2").arg(k, 5, 10, QLatin1Char('0')).arg(k);
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    ProgramDirectory::setForTesting(dir);
+    AnswerOk boxes;
+    MessageBoxService::install(&boxes);
+    QStringList lines;
+    for (int k = 1; k <= kPeople; ++k)
+        lines.append(person(k));
+    QFile roster(dir + QStringLiteral("/参与抽奖名单.vok"));
+    roster.open(QIODevice::WriteOnly);
+    roster.write(TextCodec::toAnsi(lines.join(QStringLiteral("\r\n"))));
+    roster.close();
+    QFile settings(dir + QStringLiteral("/SysInfo.ini"));
+    settings.open(QIODevice::WriteOnly);
+    settings.write(
+        TextCodec::toAnsi(QStringLiteral("[公司名称]\r\n公司名称=星辰\r\n活动名称=年会\r\n[一等奖]"
+                                         "\r\n次数=1\r\n人数=1\r\n奖品=车\r\n"
+                                         "[二等奖]\r\n次数=1\r\n人数=1\r\n奖品=电脑\r\n[三等奖]"
+                                         "\r\n次数=3\r\n人数=10\r\n奖品=卡\r\n")));
+    settings.close();
+    PickRoster dialog(roster.fileName());
+    FileDialogService::install(&dialog);
+
+    auto *stage = new MainForm();
+    stage->minimumRollMs = 0;
+    stage->prizeSettings()->ok_Click();
+    stage->Command1_Click();
+    auto *room = new Hall::Room(
+        stage->event(), [stage] { return stage->presenterSituation(); },
+        [stage] { stage->presenterPress(); }, stage);
+    if (!room->server().start(QStringLiteral("127.0.0.1"), kPort)) {
+        std::printf("server: %s\n", qPrintable(room->server().lastError()));
+        return 1;
+    }
+    const quint16 port = room->server().port();
+    // This roll draws over everyone, while the guests check in.
+    stage->event().presentOnly = {false, false, false};
+
+    std::vector<double> ticks;
+    QElapsedTimer tickClock;
+    auto *timer = stage->findChild<IntervalTimer *>(QStringLiteral("Timer1"));
+    QObject::connect(timer, &IntervalTimer::Timer, [&] {
+        if (tickClock.isValid())
+            ticks.push_back(double(tickClock.nsecsElapsed()) / 1e6);
+        tickClock.restart();
+    });
+    stage->Command2_Click(); // the third prize's roll
+
+    std::mutex mutex;
+    std::vector<double> answers;
+    std::atomic<int> good{0};
+    std::vector<std::thread> clients;
+    QElapsedTimer wall;
+    wall.start();
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            for (int n = 0; n < kCheckInsPerClient; ++n) {
+                const int k = 1 + c * kCheckInsPerClient + n;
+                // A phone of its own: its cookie from the page, then the form.
+                const HallTest::Reply page = HallTest::get(port, "/");
+                const QByteArray cookie = page.cookie("lumora_phone");
+                QElapsedTimer clock;
+                clock.start();
+                const HallTest::Reply reply = HallTest::postForm(
+                    port, "/checkin",
+                    {{QStringLiteral("id"), QStringLiteral("P%1").arg(k, 5, 10, QLatin1Char('0'))},
+                     {QStringLiteral("name"), QStringLiteral("名字%1").arg(k)}},
+                    cookie);
+                const double ms = double(clock.nsecsElapsed()) / 1e6;
+                std::lock_guard lock(mutex);
+                answers.push_back(ms);
+                if (reply.text().contains(QStringLiteral("签到成功")))
+                    ++good;
+            }
+        });
+    }
+    std::atomic<bool> done{false};
+    std::thread joiner([&] {
+        for (std::thread &t : clients)
+            t.join();
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    joiner.join();
+    const double crowdMs = double(wall.elapsed());
+    const std::vector<double> rollTicks = ticks;
+    stage->Command2_Click(); // stop
+
+    // The remote: paired, a tap starts the next roll, a tap stops it; the stop's time from the
+    // tap's request to the stage's roll ending.
+    const HallTest::Reply pair = HallTest::offMainThread([&] {
+        return HallTest::postForm(
+            port, "/remote/pair",
+            {{QStringLiteral("pin"), room->server().pin()},
+             {QStringLiteral("clock"), QString::number(QDateTime::currentMSecsSinceEpoch())}});
+    });
+    const QByteArray token = pair.cookie("lumora_remote");
+    auto tap = [&](int seq) {
+        return HallTest::offMainThread([&] {
+            return HallTest::postForm(
+                port, "/remote/press",
+                {{QStringLiteral("seq"), QString::number(seq)},
+                 {QStringLiteral("clock"), QString::number(QDateTime::currentMSecsSinceEpoch())}},
+                token);
+        });
+    };
+    tap(1);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 700)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const bool rollingBefore = stage->presenterSituation().rolling;
+    QElapsedTimer tapClock;
+    tapClock.start();
+    tap(2);
+    const double tapMs = double(tapClock.nsecsElapsed()) / 1e6;
+    const bool rollingAfter = stage->presenterSituation().rolling;
+
+    std::vector<double> tickIntervals(rollTicks.begin(), rollTicks.end());
+    const auto [least, most] = std::minmax_element(tickIntervals.begin(), tickIntervals.end());
+    std::printf(
+        "%d of %d check-ins answered 签到成功 and %lld recorded in %.0f ms; answers p50 %.1f "
+        "ms, p99 %.1f ms, max %.1f ms; roll ticks %zu, interval %.1f–%.1f ms (p1 %.1f, "
+        "p99 %.1f)\n",
+        int(good), kClients * kCheckInsPerClient,
+        static_cast<long long>(stage->event().checkIns.count()), crowdMs, percentile(answers, 0.5),
+        percentile(answers, 0.99),
+        answers.empty() ? 0.0 : *std::max_element(answers.begin(), answers.end()),
+        tickIntervals.size(), tickIntervals.empty() ? 0.0 : *least,
+        tickIntervals.empty() ? 0.0 : *most, percentile(tickIntervals, 0.01),
+        percentile(tickIntervals, 0.99));
+    std::printf("remote: paired %s; a tap to the stop on stage %.1f ms (rolling %s -> %s)\n",
+                token.isEmpty() ? "no" : "yes", tapMs, rollingBefore ? "yes" : "no",
+                rollingAfter ? "yes" : "no");
+    room->server().stop();
+    delete stage;
+    return 0;
+}

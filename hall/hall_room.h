@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+#include "event/presenter_rule.h"
+#include "hall/hall_bridge.h"
+#include "hall/hall_server.h"
+
+class DrawEvent;
+class QWidget;
+
+namespace Hall {
+
+// The guests' phones for the program's one event: the server with the real event behind it,
+// the controls for the console's tab and for the window F2 opens, and the QR code the stage
+// shows while check-in is open.
+class Room : public QObject
+{
+    Q_OBJECT
+public:
+    // `situation` and `press`: the stage's, for the presenter's keys; the remote's button is
+    // one more presenter key.
+    Room(DrawEvent &event, std::function<PresenterRule::Situation()> situation,
+         std::function<void()> press, QObject *parent = nullptr);
+    ~Room() override;
+
+    Server &server() { return *m_server; }
+    // A new view of the server's controls (the console's tab, the F2 window).
+    QWidget *makeControls(QWidget *parent);
+    // 代签到: what the operator is told.
+    QString checkInByHand(const QString &id, const QString &name);
+
+    // The bridge's answers, as the server gets them (public for the tests and the benchmark).
+    static CheckInResult checkIn(DrawEvent &event, const QString &id, const QString &name,
+                                 const QByteArray &phone);
+    // What the remote's page shows: the press a key would make now, wherever the keyboard is.
+    static RemoteState remoteState(const DrawEvent &event, PresenterRule::Situation situation);
+
+    // 签到与遥控 as a window of its own, for a stage without a console (F2).
+    void openWindow(QWidget *stage);
+    // 代签到, over `parent`.
+    void openByHand(QWidget *parent);
+
+signals:
+    // Check-in is open at this URL: its QR code (one pixel a module) for the stage.
+    void codeShown(const QImage &code, const QString &url);
+    void codeGone();
+
+private:
+    void onRunningChanged(bool running);
+
+    DrawEvent &m_event;
+    std::unique_ptr<Server> m_server;
+    QPointer<QWidget> m_window;
+};
+
+} // namespace Hall
