@@ -20,7 +20,8 @@ tests=OFF
 "$here/build-toolchain.sh"
 
 export LUMORA_WINDOWS_PREFIX=$prefix
-# pkg-config finds libzip and libxlsxwriter of the cache only, never the host's.
+# pkg-config finds the libraries of the cache only (libzip, libxlsxwriter, cpp-httplib,
+# qrcodegencpp), never the host's.
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
 export PKG_CONFIG_SYSROOT_DIR=
 cmake -S "$root" -B "$build" -G Ninja \

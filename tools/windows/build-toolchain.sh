@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds, once, the toolchain that cross-builds Lumora for 64-bit Windows: Qt 6.4.2 (Core, Gui,
-# Widgets, Network, Multimedia with its Windows Media Foundation backend), libzip and
-# libxlsxwriter for x86_64-w64-mingw32, all from Debian's own source packages and Debian's
-# MinGW-w64. Nothing comes from anywhere else.
+# Widgets, Network, Multimedia with its Windows Media Foundation backend), libzip,
+# libxlsxwriter, cpp-httplib and qrcodegen for x86_64-w64-mingw32, all from Debian's own source
+# packages and Debian's MinGW-w64. Nothing comes from anywhere else.
 #
 # Everything goes to a cache outside the repository ($LUMORA_WINDOWS_CACHE, by default
 # ~/.cache/lumora-windows). Each step leaves a stamp when it is done, so a rerun after an
@@ -57,9 +57,8 @@ if ! done_step packages; then
 fi
 
 # 2. Source entries for the archive the binaries come from, then the source packages.
-if ! done_step sources; then
-  begin sources
-  list=/etc/apt/sources.list.d/lumora-deb-src.sources
+deb_src_entries() {
+  local list=/etc/apt/sources.list.d/lumora-deb-src.sources
   if ! grep -rqs "deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/; then
     $sudo tee "$list" >/dev/null <<'EOF'
 Types: deb-src
@@ -70,9 +69,15 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
   fi
   $sudo apt-get update -qq
+}
+unpacked() { # whether a source package is already unpacked in $src
+  ls -d "$src"/"$1"-*/ >/dev/null 2>&1 || ls -d "$src"/"${1#qt6-}"-*/ >/dev/null 2>&1
+}
+if ! done_step sources; then
+  begin sources
+  deb_src_entries
   (cd "$src" && for p in qt6-base qt6-shadertools qt6-multimedia libzip libxlsxwriter; do
-     ls -d "$src"/"${p}"-*/ >/dev/null 2>&1 || ls -d "$src"/"${p#qt6-}"-*/ >/dev/null 2>&1 ||
-       apt-get source -qq "$p"
+     unpacked "$p" || apt-get source -qq "$p"
    done)
   mark sources
 fi
@@ -171,5 +176,79 @@ cmake_step libzip libzip- "$mingw_toolchain" -DBUILD_SHARED_LIBS=ON \
   -DBUILD_DOC=OFF
 cmake_step libxlsxwriter libxlsxwriter- "$mingw_toolchain" -DBUILD_SHARED_LIBS=ON \
   -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
+
+# 6. The libraries of the server for phones: cpp-httplib, header-only (no TLS, zlib or Brotli:
+# the server speaks plain HTTP on the local network), and qrcodegen's C++ library, static. Their
+# sources have a step of their own, so that a cache made before them gains only these steps.
+if ! done_step sources-server; then
+  begin sources-server
+  deb_src_entries
+  unpacked cpp-httplib || (cd "$src" && apt-get source -qq cpp-httplib)
+  if ! unpacked qr-code-generator && ! (cd "$src" && apt-get source -qq qr-code-generator); then
+    # Debian's part of this package is its packaging and a compatibility layer behind
+    # QRCODEGEN_COMPAT, which Lumora does not use. Where a mirror lacks that part, the upstream
+    # tarball of the same source package (fetched and checked by apt above) is unpacked as it is.
+    orig=$(find "$src" -maxdepth 1 -name 'qr-code-generator_*.orig.tar.gz' | sort | tail -n 1)
+    [ -n "$orig" ] || { say "qr-code-generator could not be fetched"; exit 1; }
+    version=${orig##*/qr-code-generator_}
+    version=${version%.orig.tar.gz}
+    say "Debian's part of qr-code-generator is missing on the mirror: unpacking $(basename "$orig") alone"
+    mkdir -p "$src/qr-code-generator-$version"
+    tar -xzf "$orig" -C "$src/qr-code-generator-$version" --strip-components=1
+  fi
+  mark sources-server
+fi
+
+upstream_version() { # of an unpacked source package, from its folder's name (cpp-httplib-0.11.4+ds)
+  local d
+  d=$(basename "$(srcdir "$1-")")
+  d=${d#"$1"-}
+  echo "${d%%[+~]*}"
+}
+
+if ! done_step cpp-httplib; then
+  begin cpp-httplib
+  install -D -m 644 "$(srcdir cpp-httplib-)/httplib.h" "$prefix/include/httplib.h"
+  mkdir -p "$prefix/lib/pkgconfig"
+  cat >"$prefix/lib/pkgconfig/cpp-httplib.pc" <<EOF
+prefix=$prefix
+includedir=\${prefix}/include
+
+Name: cpp-httplib
+Description: A C++ HTTP server and client library, header-only, without TLS or compression
+URL: https://github.com/yhirose/cpp-httplib
+Version: $(upstream_version cpp-httplib)
+Libs: -lws2_32
+Cflags: -I\${includedir}
+EOF
+  mark cpp-httplib
+fi
+
+# qrcodegen's C++ library is one source file; the library's name and the header's folder are
+# Debian's (-lqrcodegencpp, include/qrcodegen/qrcodegen.hpp), so that the build finds it alike.
+if ! done_step qrcodegen; then
+  begin qrcodegen
+  b=$work/qrcodegen
+  qr_src=$(srcdir qr-code-generator-)/cpp
+  mkdir -p "$b" "$prefix/lib/pkgconfig"
+  $triple-g++-posix -O2 -Wall -c "$qr_src/qrcodegen.cpp" -o "$b/qrcodegen.o"
+  rm -f "$b/libqrcodegencpp.a"
+  $triple-gcc-ar-posix rcs "$b/libqrcodegencpp.a" "$b/qrcodegen.o"
+  install -D -m 644 "$b/libqrcodegencpp.a" "$prefix/lib/libqrcodegencpp.a"
+  install -D -m 644 "$qr_src/qrcodegen.hpp" "$prefix/include/qrcodegen/qrcodegen.hpp"
+  cat >"$prefix/lib/pkgconfig/qrcodegencpp.pc" <<EOF
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include/qrcodegen
+
+Name: qrcodegencpp
+Description: QR Code generator library in multiple languages - C++ version
+Version: $(upstream_version qr-code-generator)
+URL: https://github.com/nayuki/QR-Code-generator
+Libs: -L\${libdir} -lqrcodegencpp
+Cflags: -I\${includedir}
+EOF
+  mark qrcodegen
+fi
 
 say "toolchain ready in $cache ($(du -sh "$cache" | cut -f1))"
