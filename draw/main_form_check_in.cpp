@@ -9,15 +9,15 @@
 
 void MainForm::buildCheckInControls()
 {
-    // On the right, clear of the titles and the 承诺码; about three tenths of the stage's height,
-    // so that a phone reads it from the back of the hall.
+    // On the left, below the titles, clear of the roster's list and of the button column on the
+    // right; a third of the stage's height, so that a phone reads it from the back of the hall.
     m_checkInQr = new QrView(this);
     m_checkInQr->setObjectName(QStringLiteral("签到二维码"));
-    m_checkInQr->setGeometry(Look::twipsRect(10700, 2600, 3500, 3500));
+    m_checkInQr->setGeometry(Look::twipsRect(240, 2600, 3840, 3840));
     m_checkInQr->setVisible(false);
     m_checkInText = new QLabel(this);
     m_checkInText->setObjectName(QStringLiteral("签到人数"));
-    m_checkInText->setGeometry(Look::twipsRect(9900, 6150, 5100, 900));
+    m_checkInText->setGeometry(Look::twipsRect(0, 6500, 4300, 900));
     m_checkInText->setFont(Look::font(Look::Face::SongTi, 14, true));
     m_checkInText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_checkInText->setStyleSheet(QStringLiteral("color: #FFFF00; background: transparent;"));

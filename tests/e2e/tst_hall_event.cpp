@@ -106,6 +106,9 @@ void TestHallEvent::phonesCheckInAndTheRemoteDraws()
     QCOMPARE(code->code(), Hall::qrImage(server.url()));
     QVERIFY(code->height() * 4 >= m_stage->form().height());
     QVERIFY(m_stage->text(QStringLiteral("签到人数")).contains(QStringLiteral("已签到 0 / 20 人")));
+    // To look at the stage: LUMORA_HALL_SHOTS=/some/dir keeps it as the hall sees it.
+    if (qEnvironmentVariableIsSet("LUMORA_HALL_SHOTS"))
+        m_stage->form().grab().save(qEnvironmentVariable("LUMORA_HALL_SHOTS") + "/stage.png");
 
     const QString guest =
         runBrowser({QStringLiteral("--good"), QStringLiteral("P0005"), QStringLiteral("名字5"),
