@@ -140,7 +140,10 @@ void Room::openWindow(QWidget *stage)
         window->setWindowTitle(QStringLiteral("签到与遥控"));
         window->setAttribute(Qt::WA_DeleteOnClose);
         auto *layout = new QVBoxLayout(window);
-        layout->addWidget(makeControls(window));
+        auto *controls = new HallControlsForm(*m_server, window);
+        // With one screen this window is on the projector: the remote's PIN only when asked.
+        controls->setPinOnRequest(true);
+        layout->addWidget(controls);
         auto *row = new QHBoxLayout;
         auto *count = new QLabel(window);
         count->setObjectName(QStringLiteral("已签到人数"));

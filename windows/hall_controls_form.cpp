@@ -1,6 +1,7 @@
 #include "windows/hall_controls_form.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -79,7 +80,18 @@ HallControlsForm::HallControlsForm(Hall::Server &server, QWidget *parent)
     buttons->addStretch();
     form->addRow(buttons);
     form->addRow(QStringLiteral("签到网址："), m_url);
-    form->addRow(QStringLiteral("遥控 PIN："), m_pin);
+    m_showPin = new QPushButton(QStringLiteral("显示 PIN"));
+    m_showPin->setObjectName(QStringLiteral("显示PIN"));
+    m_showPin->setVisible(false);
+    connect(m_showPin, &QPushButton::clicked, this, [this] {
+        m_pinShownUntil = QDateTime::currentMSecsSinceEpoch() + kPinShownMs;
+        refresh();
+        QTimer::singleShot(kPinShownMs, this, &HallControlsForm::refresh);
+    });
+    auto *pinRow = new QHBoxLayout;
+    pinRow->addWidget(m_pin, 1);
+    pinRow->addWidget(m_showPin);
+    form->addRow(QStringLiteral("遥控 PIN："), pinRow);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_state);
@@ -140,7 +152,10 @@ void HallControlsForm::refresh()
     m_address->setEnabled(!running);
     m_port->setEnabled(!running);
     m_url->setText(running ? m_server.url() : QString());
-    m_pin->setText(running ? m_server.pin() : QString());
+    const bool pinHidden = m_pinOnRequest && QDateTime::currentMSecsSinceEpoch() >= m_pinShownUntil;
+    m_pin->setText(!running ? QString() : pinHidden ? QStringLiteral("●●●●●●") : m_server.pin());
+    m_showPin->setVisible(m_pinOnRequest && running);
+    m_showPin->setEnabled(pinHidden);
     m_state->setText(running || m_server.lastError().isEmpty()
                          ? Hall::Status::server(running, m_server.url(), m_server.port(),
                                                 m_server.portReplaced())
@@ -190,4 +205,10 @@ bool HallControlsForm::eventFilter(QObject *watched, QEvent *event)
     if ((watched == m_address || watched == m_port) && event->type() == QEvent::Wheel)
         return true;
     return QWidget::eventFilter(watched, event);
+}
+
+void HallControlsForm::setPinOnRequest(bool onRequest)
+{
+    m_pinOnRequest = onRequest;
+    refresh();
 }

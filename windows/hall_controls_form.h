@@ -28,6 +28,9 @@ public:
     void refreshAddresses();
     // Every line read again from the server.
     void refresh();
+    // On a screen the hall may see: the PIN is hidden until the operator asks, for ten seconds.
+    void setPinOnRequest(bool onRequest);
+    static constexpr int kPinShownMs = 10000;
 
 signals:
     // The server started (with its URL) or stopped through this form.
@@ -48,6 +51,9 @@ private:
     QPushButton *m_stop = nullptr;
     QLabel *m_url = nullptr;
     QLabel *m_pin = nullptr;
+    QPushButton *m_showPin = nullptr;
+    bool m_pinOnRequest = false;
+    qint64 m_pinShownUntil = 0; // ms since the epoch
     QLabel *m_state = nullptr;
     QLabel *m_phones = nullptr;
     QLabel *m_remote = nullptr;

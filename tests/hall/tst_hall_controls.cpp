@@ -31,6 +31,7 @@ private slots:
     void anAddressTheMachineNoLongerHasIsOfferedMarked();
     void aPairedPhoneIsShown();
     void aWheelChangesNeitherAddressNorPort();
+    void onAScreenTheHallSeesThePinWaitsToBeAsked();
 
 private:
     template <typename T> T *child(const char *name)
@@ -173,6 +174,19 @@ void TestHallControls::aWheelChangesNeitherAddressNorPort()
     }
     QCOMPARE(address->currentIndex(), index);
     QCOMPARE(port->value(), value);
+}
+
+void TestHallControls::onAScreenTheHallSeesThePinWaitsToBeAsked()
+{
+    m_form->setPinOnRequest(true);
+    chooseLoopbackAndStart(18081);
+    QVERIFY(m_server->isRunning());
+    auto *pin = child<QLabel>("hallPin");
+    QVERIFY(!pin->text().contains(m_server->pin()));
+    QTest::mouseClick(child<QPushButton>("显示PIN"), Qt::LeftButton);
+    QCOMPARE(pin->text(), m_server->pin());
+    QVERIFY(!child<QPushButton>("显示PIN")->isEnabled());
+    m_server->stop();
 }
 
 QTEST_MAIN(TestHallControls)
