@@ -95,11 +95,13 @@ int main(int argc, char *argv[])
             ticks.push_back(double(tickClock.nsecsElapsed()) / 1e6);
         tickClock.restart();
     });
+    stage->event().unlock();
     stage->Command2_Click(); // the third prize's roll
 
     std::mutex mutex;
     std::vector<double> answers;
     std::atomic<int> good{0};
+    QStringList failures;
     std::vector<std::thread> clients;
     QElapsedTimer wall;
     wall.start();
@@ -122,6 +124,12 @@ int main(int argc, char *argv[])
                 answers.push_back(ms);
                 if (reply.text().contains(QStringLiteral("签到成功")))
                     ++good;
+                else if (failures.size() < 3)
+                    failures.append(QStringLiteral("%1 %2")
+                                        .arg(reply.status)
+                                        .arg(reply.text()
+                                                 .section(QStringLiteral("id=\"answer\""), 1)
+                                                 .left(160)));
             }
         });
     }
@@ -156,7 +164,7 @@ int main(int argc, char *argv[])
                 token);
         });
     };
-    tap(1);
+    const HallTest::Reply first = tap(1);
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 700)
@@ -164,7 +172,7 @@ int main(int argc, char *argv[])
     const bool rollingBefore = stage->presenterSituation().rolling;
     QElapsedTimer tapClock;
     tapClock.start();
-    tap(2);
+    const HallTest::Reply second = tap(2);
     const double tapMs = double(tapClock.nsecsElapsed()) / 1e6;
     const bool rollingAfter = stage->presenterSituation().rolling;
 
@@ -184,6 +192,11 @@ int main(int argc, char *argv[])
     std::printf("remote: paired %s; a tap to the stop on stage %.1f ms (rolling %s -> %s)\n",
                 token.isEmpty() ? "no" : "yes", tapMs, rollingBefore ? "yes" : "no",
                 rollingAfter ? "yes" : "no");
+    for (const QString &failure : failures)
+        std::printf("not checked in: %s\n", qPrintable(failure));
+    if (!rollingBefore || rollingAfter)
+        std::printf("taps: %d %s / %d %s\n", first.status, qPrintable(first.text()), second.status,
+                    qPrintable(second.text()));
     room->server().stop();
     delete stage;
     return 0;

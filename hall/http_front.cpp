@@ -1,5 +1,9 @@
 #include "hall/http_front.h"
 
+// A hall's phones come in crowds: the library's default queue of 5 waiting connections makes
+// the rest wait a second for their first retry. (Debian's compiled library keeps its own 5; the
+// listening socket is widened after the bind below, which Linux allows.)
+#define CPPHTTPLIB_LISTEN_BACKLOG 256
 #include <httplib.h>
 
 #ifndef _WIN32
@@ -11,6 +15,7 @@
 #endif
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -315,7 +320,9 @@ HttpFront::Bind HttpFront::listen(const QString &address, quint16 port)
     auto server = std::make_unique<GuardedServer>(d->stopping);
     server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     server->set_address_family(AF_INET);
-    server->set_socket_options([](socket_t sock) {
+    auto listeningSocket = std::make_shared<socket_t>(INVALID_SOCKET);
+    server->set_socket_options([listeningSocket](socket_t sock) {
+        *listeningSocket = sock;
         int yes = 1;
 #ifdef _WIN32
         // Without it another program could bind the same port over ours.
@@ -355,6 +362,11 @@ HttpFront::Bind HttpFront::listen(const QString &address, quint16 port)
 
     if (!server->bind_to_port(address.toStdString(), port))
         return Bind::PortTaken;
+#ifndef _WIN32
+    // Listening again only changes the queue's length.
+    if (*listeningSocket != INVALID_SOCKET)
+        ::listen(*listeningSocket, CPPHTTPLIB_LISTEN_BACKLOG);
+#endif
     GuardedServer *listening = server.get();
     d->server = std::move(server);
     d->thread = std::thread([listening] { listening->listen_after_bind(); });
