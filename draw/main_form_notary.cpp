@@ -8,10 +8,12 @@
 
 void MainForm::buildNotaryControls()
 {
-    // Under the titles, above the level's heading: photographed by the hall before the unlock.
+    // Below the start-up caption's box, where the record's code stands after the first prize:
+    // photographed by the hall before the unlock. (Under the titles it would touch the activity's
+    // name at the stage's usual proportions.)
     m_commitment = new QLabel(this);
     m_commitment->setObjectName(QStringLiteral("承诺码"));
-    m_commitment->setGeometry(Look::twipsRect(90, 2150, 14370, 330));
+    m_commitment->setGeometry(Look::twipsRect(90, 8070, 14370, 360));
     m_commitment->setFont(Look::font(Look::Face::SongTi, 16, true));
     m_commitment->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // Yellow as the company's title, legible on the red background from the back of the hall.
