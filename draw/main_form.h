@@ -177,7 +177,7 @@ private:
     void abandonRoll();
     void reportWriteFailure();
     void showRecordCode();
-    // The draw anyone can recompute: the 承诺码 under the titles from the roster's load to the
+    // The draw anyone can recompute: the 承诺码 on stage from the roster's load to the
     // unlock, 现场公证数字 (F3), and the secret made public once the event is finished.
     void buildNotaryControls();
     void buildCheckInControls();
@@ -227,7 +227,7 @@ private:
     // "投影已断开", on the laptop the stage fell back to.
     QLabel *m_unseenBanner = nullptr;
     bool m_stageUnseen = false;
-    QLabel *m_commitment = nullptr; // the 承诺码 under the titles until the unlock
+    QLabel *m_commitment = nullptr; // the 承诺码 on stage until the unlock
     QPointer<PublicNumbersForm> m_publicNumbers;
     class QrView *m_checkInQr = nullptr;
     QLabel *m_checkInText = nullptr;
