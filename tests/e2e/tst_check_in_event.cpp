@@ -66,12 +66,8 @@ void TestCheckInEvent::cleanup()
 
 void TestCheckInEvent::loadSheet()
 {
-    QTimer::singleShot(0, [] {
-        auto *form = qobject_cast<RosterColumnsForm *>(QApplication::activeModalWidget());
-        QVERIFY(form);
-        QTest::keyClick(form, Qt::Key_Return); // 工号 姓名 as the text, 工号 the ID
-    });
-    m_stage->confirmAndLoad(m_sheet);
+    // 工号 姓名 as the text, 工号 the ID: the columns as 名单列设置 first offers them.
+    QVERIFY(m_stage->confirmAndLoadSheet(m_sheet));
     QVERIFY(!m_stage->form().str2.isEmpty());
 }
 

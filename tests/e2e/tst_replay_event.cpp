@@ -92,17 +92,7 @@ void TestReplayEvent::cleanup()
 
 void TestReplayEvent::loadSheet(const std::function<void(RosterColumnsForm &)> &choose)
 {
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto *form = qobject_cast<RosterColumnsForm *>(QApplication::activeModalWidget());
-        QVERIFY(form);
-        seen = true;
-        if (choose)
-            choose(*form);
-        QTest::keyClick(form, Qt::Key_Return);
-    });
-    m_stage->confirmAndLoad(m_sheet);
-    QVERIFY(seen);
+    QVERIFY(m_stage->confirmAndLoadSheet(m_sheet, choose));
 }
 
 void TestReplayEvent::enterPublicNumbers(const QString &text)

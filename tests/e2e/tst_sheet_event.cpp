@@ -68,20 +68,7 @@ void TestSheetEvent::cleanup()
 
 void TestSheetEvent::loadSheet(const QString &sheet, const Choose &choose)
 {
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto *form = qobject_cast<RosterColumnsForm *>(QApplication::activeModalWidget());
-        QVERIFY(form);
-        seen = true;
-        QCOMPARE(form->objectName(), QStringLiteral("名单列设置"));
-        if (choose)
-            choose(*form);
-        QTest::keyClick(form, Qt::Key_Return);
-        if (form->isVisible())
-            form->reject();
-    });
-    m_stage->confirmAndLoad(sheet);
-    QVERIFY(seen);
+    QVERIFY(m_stage->confirmAndLoadSheet(sheet, choose));
 }
 
 void TestSheetEvent::untick(RosterColumnsForm &form, const QString &group, int level)

@@ -1,11 +1,14 @@
 #include "support/stage.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QLineEdit>
 #include <QStringListModel>
 #include <QTest>
+#include <QTimer>
 
 #include "windows/prize_settings_form.h"
+#include "windows/roster_columns_form.h"
 #include "windows/start_lock_form.h"
 
 Stage::Stage(const ProgramDir &dir)
@@ -105,6 +108,25 @@ void Stage::confirmAndLoad(const QString &rosterPath)
 {
     confirmSettings();
     loadRoster(rosterPath);
+}
+
+bool Stage::confirmAndLoadSheet(const QString &sheetPath,
+                                const std::function<void(RosterColumnsForm &)> &choose)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *form = qobject_cast<RosterColumnsForm *>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        seen = true;
+        if (choose)
+            choose(*form);
+        QTest::keyClick(form, Qt::Key_Return);
+        if (form->isVisible())
+            form->reject();
+    });
+    confirmAndLoad(sheetPath);
+    return seen;
 }
 
 void Stage::prepare(const QString &rosterPath)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
@@ -10,6 +12,8 @@
 #include "support/program_dir.h"
 
 // The real main window in a test's program directory, driven the way an operator drives it.
+class RosterColumnsForm;
+
 class Stage
 {
 public:
@@ -43,6 +47,10 @@ public:
     void loadRoster(const QString &rosterPath);
     // The settings confirmed, then the roster loaded.
     void confirmAndLoad(const QString &rosterPath);
+    // The same for HR's sheet: `choose` acts in 名单列设置, then Enter, as the operator does; a
+    // window still open after Enter (a refusal) is cancelled. False when it never opened.
+    bool confirmAndLoadSheet(const QString &sheetPath,
+                             const std::function<void(RosterColumnsForm &)> &choose = {});
     // "关闭", confirmed, as the program runs it (the window deletes itself); true once it is gone.
     bool closeProgram();
     // "启动抽奖机", the password typed, "确定".
