@@ -84,7 +84,12 @@ QString TestHallEvent::runBrowser(const QStringList &arguments)
     if (!browser.waitForStarted(30000))
         return QStringLiteral("not started");
     // The event loop runs meanwhile: the stage ticks and answers the server's calls.
-    QTest::qWaitFor([&] { return browser.state() == QProcess::NotRunning; }, 240000);
+    if (!QTest::qWaitFor([&] { return browser.state() == QProcess::NotRunning; }, 240000)) {
+        browser.kill();
+        browser.waitForFinished(10000);
+        return QStringLiteral("FAILED: the browser did not finish\n") +
+               QString::fromUtf8(browser.readAll());
+    }
     const QString output = QString::fromUtf8(browser.readAll());
     return browser.exitCode() == 0 ? output : QStringLiteral("FAILED\n") + output;
 }
