@@ -42,9 +42,13 @@ void MainForm::hideCheckIn()
 void MainForm::showCheckInCount()
 {
     const bool shown = m_checkInOnStage && !m_unlocked;
-    m_checkInText->setText(m_checkInAddress + QStringLiteral("\n已签到 %1 / %2 人")
-                                                  .arg(m_event->checkIns.count())
-                                                  .arg(m_event->checkIns.rosterSize()));
+    const qsizetype roster = m_event->checkIns.rosterSize();
+    // Before the roster is read nobody can be found: the hall is told to wait.
+    m_checkInText->setText(
+        m_checkInAddress + u'\n' +
+        (roster == 0
+             ? QStringLiteral("读取名单后即可签到")
+             : QStringLiteral("已签到 %1 / %2 人").arg(m_event->checkIns.count()).arg(roster)));
     m_checkInQr->setVisible(shown);
     m_checkInText->setVisible(shown);
     if (shown) {

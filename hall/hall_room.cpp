@@ -153,12 +153,15 @@ void Room::openWindow(QWidget *stage)
         row->addWidget(byHand);
         layout->addLayout(row);
         const auto showCount = [this, count] {
-            count->setText(QStringLiteral("已签到 %1 / %2 人")
-                               .arg(m_event.checkIns.count())
-                               .arg(m_event.checkIns.rosterSize()));
+            const qsizetype roster = m_event.checkIns.rosterSize();
+            count->setText(roster == 0 ? QStringLiteral("已签到 — （尚未读取名单）")
+                                       : QStringLiteral("已签到 %1 / %2 人")
+                                             .arg(m_event.checkIns.count())
+                                             .arg(roster));
         };
         showCount();
         connect(&m_event, &DrawEvent::checkInsChanged, count, showCount);
+        connect(&m_event, &DrawEvent::buttonChanged, count, showCount); // a roster read
         connect(byHand, &QPushButton::clicked, window, [this, window] { openByHand(window); });
         m_window = window;
     }
