@@ -1,8 +1,8 @@
 // The hall's server under a crowd, in a process of its own, on 127.0.0.1 only:
 //   hall_probe DIR
-// 1,000 check-ins from 100 concurrent clients (each a phone of its own) while a third-prize roll
-// ticks on the stage: every one recorded, their answer times, the roll's tick intervals; then a
-// paired remote's tap, from the request to the stop on stage.
+// 1,000 check-ins from 100 concurrent clients (each a phone of its own, 0.4 s between its
+// check-ins) while a third-prize roll ticks on the stage: every one recorded, their answer times,
+// the roll's tick intervals; then a paired remote's tap, from the request to the stop on stage.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,6 +28,9 @@ constexpr int kPeople = 2000;
 constexpr int kClients = 100;
 constexpr int kCheckInsPerClient = 10;
 constexpr quint16 kPort = 18090;
+// Each client's pause between its check-ins: the crowd comes in about five seconds, some 200
+// check-ins a second (a hall sees a tenth of that), so that the roll ticks through all of it.
+constexpr int kPauseMs = 400;
 
 QString person(int k)
 {
@@ -108,6 +111,8 @@ int main(int argc, char *argv[])
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
             for (int n = 0; n < kCheckInsPerClient; ++n) {
+                if (n > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
                 const int k = 1 + c * kCheckInsPerClient + n;
                 // A phone of its own: its cookie from the page, then the form.
                 const HallTest::Reply page = HallTest::get(port, "/");

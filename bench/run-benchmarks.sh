@@ -61,7 +61,7 @@ done
 rm -rf "$dir"
 
 echo
-echo "== The hall's server: 1,000 check-ins from 100 concurrent loopback clients during a roll, then a remote's tap"
+echo "== The hall's server: 1,000 check-ins from 100 concurrent loopback clients (0.4 s apart each) during a roll, then a remote's tap"
 for run in 1 2 3; do
     hall=$(mktemp -d)
     "$bin/hall_probe" "$hall" 2>/dev/null
