@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "console/console_window.h"
+#include "event/check_in_time.h"
 #include "event/draw_event.h"
 
 namespace {
@@ -52,16 +53,13 @@ void ConsoleWindow::refreshCheckIns()
 {
     const CheckIns &checkIns = m_event.checkIns;
     const bool loaded = !m_event.str2.isEmpty();
-    m_checkInCount->setText(
-        loaded
-            ? QStringLiteral("已签到 %1 / %2 人").arg(checkIns.count()).arg(checkIns.rosterSize())
-            : QStringLiteral("已签到 — （尚未读取名单）"));
+    m_checkInCount->setText(checkIns.countLine());
     m_byHand->setEnabled(loaded);
     QStringList lines;
     const QList<Journal::CheckIn> &list = checkIns.list();
     for (qsizetype k = list.size() - 1; k >= 0 && k >= list.size() - kLastShown; --k) {
         const Journal::CheckIn &c = list[k];
-        lines.append(c.time.mid(11, 5) + u' ' + checkIns.entryText(c.position) +
+        lines.append(checkInClock(c.time) + u' ' + checkIns.entryText(c.position) +
                      (c.phone.isEmpty() ? QStringLiteral("（代签到）") : QString()));
     }
     m_lastCheckIns->setText(lines.isEmpty() ? QString()

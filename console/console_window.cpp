@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStringListModel>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -189,7 +190,7 @@ void ConsoleWindow::buildControls()
     }
     // A level's "只抽已签到的人", ticked here, counts from its next roll.
     connect(m_levels, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (item->column() != kPresentOnlyColumn || m_refreshing)
+        if (item->column() != kPresentOnlyColumn)
             return;
         m_event.presentOnly[size_t(item->row())] = item->checkState() == Qt::Checked;
         refreshStripSoon();
@@ -328,22 +329,26 @@ void ConsoleWindow::refresh()
     m_commitment->setText(summary.commitment);
     m_secret->setText(summary.secret);
     m_publicNumbers->setEnabled(m_event.publicNumbersOpen());
-    m_refreshing = true;
-    for (int row = 0; row < 3; ++row) {
-        const EventSummary::Level &level = summary.levels[size_t(row)];
-        const QString cells[] = {level.name, level.prize, level.rounds, level.perRound,
-                                 level.state};
-        for (int column = 0; column < 5; ++column) {
-            if (m_levels->item(row, column)->text() != cells[column])
-                m_levels->item(row, column)->setText(cells[column]);
+    {
+        // The levels' ticks set from the event here are not the operator's.
+        const QSignalBlocker quiet(m_levels);
+        for (int row = 0; row < 3; ++row) {
+            const EventSummary::Level &level = summary.levels[size_t(row)];
+            const QString cells[] = {level.name, level.prize, level.rounds, level.perRound,
+                                     level.state};
+            for (int column = 0; column < 5; ++column) {
+                if (m_levels->item(row, column)->text() != cells[column])
+                    m_levels->item(row, column)->setText(cells[column]);
+            }
+            // Tickable once check-in has opened; ticked by default then.
+            QTableWidgetItem *presentOnly = m_levels->item(row, kPresentOnlyColumn);
+            presentOnly->setFlags(m_event.checkInOpened
+                                      ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
+                                      : Qt::NoItemFlags);
+            presentOnly->setCheckState(m_event.drawsPresentOnly(row + 1) ? Qt::Checked
+                                                                         : Qt::Unchecked);
         }
-        // Tickable once check-in has opened; ticked by default then.
-        QTableWidgetItem *presentOnly = m_levels->item(row, kPresentOnlyColumn);
-        presentOnly->setFlags(m_event.checkInOpened ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
-                                                    : Qt::NoItemFlags);
-        presentOnly->setCheckState(m_event.drawsPresentOnly(row + 1) ? Qt::Checked : Qt::Unchecked);
     }
-    m_refreshing = false;
     refreshCheckIns();
     refreshStrip();
     refreshPreview();

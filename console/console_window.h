@@ -102,7 +102,6 @@ private:
     QListView *m_log = nullptr;
     QTabWidget *m_tabs = nullptr;
     static constexpr int kPresentOnlyColumn = 5;
-    bool m_refreshing = false; // the levels' ticks set from the event, not by the operator
     // 签到与遥控: the server's controls (given by the program), the count, the last check-ins.
     QWidget *buildCheckInTab();
     void refreshCheckIns();

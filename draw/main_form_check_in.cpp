@@ -29,7 +29,7 @@ void MainForm::showCheckIn(const QImage &code, const QString &address)
 {
     m_checkInAddress = address;
     m_checkInQr->setCode(code);
-    m_checkInOnStage = !m_unlocked;
+    m_checkInOnStage = true;
     showCheckInCount();
 }
 
@@ -42,13 +42,11 @@ void MainForm::hideCheckIn()
 void MainForm::showCheckInCount()
 {
     const bool shown = m_checkInOnStage && !m_unlocked;
-    const qsizetype roster = m_event->checkIns.rosterSize();
     // Before the roster is read nobody can be found: the hall is told to wait.
-    m_checkInText->setText(
-        m_checkInAddress + u'\n' +
-        (roster == 0
-             ? QStringLiteral("读取名单后即可签到")
-             : QStringLiteral("已签到 %1 / %2 人").arg(m_event->checkIns.count()).arg(roster)));
+    m_checkInText->setText(m_checkInAddress + u'\n' +
+                           (m_event->checkIns.rosterSize() == 0
+                                ? QStringLiteral("读取名单后即可签到")
+                                : m_event->checkIns.countLine()));
     m_checkInQr->setVisible(shown);
     m_checkInText->setVisible(shown);
     if (shown) {

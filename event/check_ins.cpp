@@ -33,3 +33,10 @@ void CheckIns::add(const Journal::CheckIn &checkIn)
         m_phones.insert(checkIn.phone);
     m_list.append(checkIn);
 }
+
+QString CheckIns::countLine() const
+{
+    if (m_entries.isEmpty())
+        return QStringLiteral("已签到 — （尚未读取名单）");
+    return QStringLiteral("已签到 %1 / %2 人").arg(m_list.size()).arg(m_entries.size());
+}

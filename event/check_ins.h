@@ -34,6 +34,8 @@ public:
         return ordinal >= 0 && ordinal < count;
     }
     qsizetype count() const { return m_list.size(); }
+    // What the operator reads: "已签到 3 / 200 人", or that no roster is read yet.
+    QString countLine() const;
     const QList<Journal::CheckIn> &list() const { return m_list; }
     // Whether a phone (its cookie's hash) has checked someone in already.
     bool phoneUsed(const QString &phone) const { return m_phones.contains(phone); }

@@ -93,8 +93,8 @@ qint16 DrawEvent::winnersPerRound(int flag) const
 
 qint32 DrawEvent::eligibleUpperBound(int level) const
 {
-    if (drawsPresentOnly(level))
-        return drawableCount(level) - 1;
+    if (drawsPresentOnly(level)) // among everyone checked in now
+        return qint32(presentPositions(level, checkIns.count()).size()) - 1;
     if (mayWin.empty())
         return iCount;
     return RosterSheet::eligibleCount(poolOrigin, mayWin, level) - 1;
@@ -104,29 +104,16 @@ std::vector<qint32> DrawEvent::drawablePositions(int level) const
 {
     if (rollPresent < 0)
         return RosterSheet::eligiblePositions(poolOrigin, mayWin, level);
-    std::vector<qint32> positions;
-    const quint8 bit = quint8(1u << (level - 1));
-    for (size_t k = 0; k < poolOrigin.size(); ++k) {
-        const qint32 origin = poolOrigin[k];
-        if ((mayWin.empty() || (mayWin[size_t(origin)] & bit)) &&
-            checkIns.among(origin, rollPresent))
-            positions.push_back(qint32(k));
-    }
-    return positions;
+    return presentPositions(level, rollPresent);
 }
 
-qint32 DrawEvent::drawableCount(int level) const
+std::vector<qint32> DrawEvent::presentPositions(int level, qint64 count) const
 {
-    // Before a roll: among everyone checked in now.
-    const quint8 bit = quint8(1u << (level - 1));
-    qint32 count = 0;
-    for (const Journal::CheckIn &c : checkIns.list()) {
-        const bool inPool =
-            std::binary_search(poolOrigin.begin(), poolOrigin.end(), qint32(c.position));
-        if (inPool && (mayWin.empty() || (mayWin[size_t(c.position)] & bit)))
-            ++count;
-    }
-    return count;
+    std::vector<qint32> present;
+    const QList<Journal::CheckIn> &list = checkIns.list();
+    for (qsizetype k = 0; k < list.size() && k < count; ++k)
+        present.push_back(qint32(list[k].position));
+    return RosterSheet::eligiblePositionsAmong(poolOrigin, mayWin, level, present);
 }
 
 void DrawEvent::openCheckIn()
@@ -344,7 +331,7 @@ void DrawEvent::beginRoll(const PrizeLevel &level)
     ++rollNumber;
     tickNumber = 0;
     rollPresent = drawsPresentOnly(level.flag) ? checkIns.count() : -1;
-    record.recordRoll(level.flag, seed.isEmpty() ? 0 : rollNumber);
+    record.recordRoll(level.flag, recordedRoll());
 }
 
 DrawEvent::Stop DrawEvent::recordStop(const PrizeLevel &level)
@@ -354,9 +341,8 @@ DrawEvent::Stop DrawEvent::recordStop(const PrizeLevel &level)
     // The winners are the entries the last tick showed, by their loaded positions. Nothing of
     // the stop counts unless its record reached the disk.
     stop.winners = shownWinners();
-    stop.counted =
-        record.recordRound(level.flag, stop.round, stop.winners, seed.isEmpty() ? 0 : rollNumber,
-                           seed.isEmpty() ? 0 : tickNumber, rollPresent);
+    stop.counted = record.recordRound(level.flag, stop.round, stop.winners, recordedRoll(),
+                                      recordedTick(), rollPresent);
     setText(levelButton(level.flag), level.name);
     if (!stop.counted) {
         lastPicks.clear();
@@ -446,9 +432,9 @@ bool DrawEvent::beginRedraw(const QList<int> &ticked)
 bool DrawEvent::recordRedrawStop(QList<Journal::Winner> *replacements)
 {
     *replacements = shownWinners();
-    const bool recorded = record.recordRedraw(redraw.level, redraw.round, redraw.absent,
-                                              *replacements, seed.isEmpty() ? 0 : rollNumber,
-                                              seed.isEmpty() ? 0 : tickNumber, rollPresent);
+    const bool recorded =
+        record.recordRedraw(redraw.level, redraw.round, redraw.absent, *replacements,
+                            recordedRoll(), recordedTick(), rollPresent);
     setText(6, QStringLiteral("补抽"));
     redraw.rolling = false;
     for (int flag = 1; flag <= 3; ++flag)

@@ -224,10 +224,13 @@ private:
     void takePool(const QString &resultsPath, Roster::Pool pool, const QStringList &groups,
                   const Journal::EventStart &start, Roster::PackedTexts ids);
     // The positions into the pool the running roll draws among: those who may win `level`, and
-    // of them, when the roll counts check-ins, those present when it started.
+    // of them, when the roll counts check-ins, those among its first `rollPresent`.
     std::vector<qint32> drawablePositions(int level) const;
-    // How many of the pool may win `level` now.
-    qint32 drawableCount(int level) const;
+    // Those who may win `level` among the first `count` check-ins.
+    std::vector<qint32> presentPositions(int level, qint64 count) const;
+    // The seed's roll and tick as a stop records them: none in an event drawn without a seed.
+    qint64 recordedRoll() const { return seed.isEmpty() ? 0 : rollNumber; }
+    qint64 recordedTick() const { return seed.isEmpty() ? 0 : tickNumber; }
     // The seed from the secret, the event's record and the public numbers, once.
     void fixSeed();
     Journal::EventStart m_start; // as recorded, for the seed

@@ -152,13 +152,7 @@ void Room::openWindow(QWidget *stage)
         byHand->setObjectName(QStringLiteral("代签到"));
         row->addWidget(byHand);
         layout->addLayout(row);
-        const auto showCount = [this, count] {
-            const qsizetype roster = m_event.checkIns.rosterSize();
-            count->setText(roster == 0 ? QStringLiteral("已签到 — （尚未读取名单）")
-                                       : QStringLiteral("已签到 %1 / %2 人")
-                                             .arg(m_event.checkIns.count())
-                                             .arg(roster));
-        };
+        const auto showCount = [this, count] { count->setText(m_event.checkIns.countLine()); };
         showCount();
         connect(&m_event, &DrawEvent::checkInsChanged, count, showCount);
         connect(&m_event, &DrawEvent::buttonChanged, count, showCount); // a roster read

@@ -453,6 +453,22 @@ std::vector<qint32> eligiblePositions(const std::vector<qint32> &origins,
     return positions;
 }
 
+std::vector<qint32> eligiblePositionsAmong(const std::vector<qint32> &origins,
+                                           const std::vector<quint8> &masks, int level,
+                                           const std::vector<qint32> &candidates)
+{
+    // The pool keeps its loaded order, so a loaded position is found by bisection.
+    std::vector<qint32> positions;
+    positions.reserve(candidates.size());
+    for (qint32 origin : candidates) {
+        const auto at = std::lower_bound(origins.begin(), origins.end(), origin);
+        if (at != origins.end() && *at == origin && mayWin(masks, origin, level))
+            positions.push_back(qint32(at - origins.begin()));
+    }
+    std::sort(positions.begin(), positions.end());
+    return positions;
+}
+
 Roster::Source firstChoice(const QStringList &header)
 {
     Roster::Source source;

@@ -83,6 +83,11 @@ qint32 eligibleCount(const std::vector<qint32> &origins, const std::vector<quint
 // The positions into the pool of those who may win `level`.
 std::vector<qint32> eligiblePositions(const std::vector<qint32> &origins,
                                       const std::vector<quint8> &masks, int level);
+// The same among `candidates` alone (loaded positions; those no longer in the pool are passed
+// over), in pool order: a few hundred present of a pool of a million cost a few hundred look-ups.
+std::vector<qint32> eligiblePositionsAmong(const std::vector<qint32> &origins,
+                                           const std::vector<quint8> &masks, int level,
+                                           const std::vector<qint32> &candidates);
 
 // The columns a header suggests: 工号 and 姓名 for the text, 工号 as the ID, 类别 as the group.
 Roster::Source firstChoice(const QStringList &header);
