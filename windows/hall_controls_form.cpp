@@ -121,8 +121,21 @@ HallControlsForm::HallControlsForm(Hall::Server &server, QWidget *parent)
         refreshAddresses();
         refresh();
     });
-    m_recheck->start();
     refresh();
+}
+
+void HallControlsForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshAddresses();
+    refresh();
+    m_recheck->start();
+}
+
+void HallControlsForm::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_recheck->stop();
 }
 
 void HallControlsForm::refreshAddresses()
