@@ -4,10 +4,11 @@
 
 #include "console/screen_arrangement.h"
 #include "draw/main_form.h"
+#include "dialogs/hall_windows.h"
 #include "hall/hall_room.h"
-#include "platform/design_resources.h"
-#include "platform/look.h"
-#include "platform/message_box.h"
+#include "platform/gui/design_resources.h"
+#include "platform/gui/look.h"
+#include "platform/gui/message_box.h"
 #include "platform/program_directory.h"
 #include "platform/single_instance.h"
 #include "platform/translations.h"
@@ -40,10 +41,12 @@ int main(int argc, char *argv[])
         [stage] { stage->presenterPress(); }, stage);
     QObject::connect(hall, &Hall::Room::codeShown, stage, &MainForm::showCheckIn);
     QObject::connect(hall, &Hall::Room::codeGone, stage, &MainForm::hideCheckIn);
-    QObject::connect(stage, &MainForm::checkInWindowRequested, hall,
-                     [hall, stage] { hall->openWindow(stage); });
-    screens->setHall({[hall](QWidget *parent) { return hall->makeControls(parent); },
-                      [hall](QWidget *parent) { hall->openByHand(parent); }});
+    auto *hallWindows = new HallWindows(*hall, hall);
+    QObject::connect(stage, &MainForm::checkInWindowRequested, hallWindows,
+                     [hallWindows, stage] { hallWindows->openWindow(stage); });
+    screens->setHall(
+        {[hallWindows](QWidget *parent) { return hallWindows->makeControls(parent); },
+         [hallWindows](QWidget *parent) { hallWindows->openByHand(parent); }});
     screens->arrange();
     // Once the stage is up, with its caption and tune, an interrupted event may be continued.
     QTimer::singleShot(0, stage, &MainForm::offerUnfinishedEvent);

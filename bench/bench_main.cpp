@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include "platform/design_resources.h"
+#include "platform/gui/design_resources.h"
 
 int main(int argc, char **argv)
 {

@@ -4,8 +4,8 @@
 
 #include "bench_data.h"
 #include "effects/scroll_caption.h"
-#include "platform/look.h"
-#include "platform/picture_box.h"
+#include "platform/gui/look.h"
+#include "platform/gui/picture_box.h"
 
 static void CaptionFrame(benchmark::State &state)
 {

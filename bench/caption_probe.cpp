@@ -28,9 +28,9 @@
 #include "console/screen_arrangement.h"
 #include "draw/main_form.h"
 #include "draw/names_label.h"
-#include "platform/design_resources.h"
+#include "platform/gui/design_resources.h"
 #include "platform/interval_timer.h"
-#include "platform/picture_box.h"
+#include "platform/gui/picture_box.h"
 #include "platform/program_directory.h"
 
 namespace {

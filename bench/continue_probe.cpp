@@ -12,13 +12,13 @@
 
 #include "bench_data.h"
 #include "draw/main_form.h"
-#include "platform/file_dialog.h"
-#include "platform/message_box.h"
+#include "platform/gui/file_dialog.h"
+#include "platform/gui/message_box.h"
 #include "platform/program_directory.h"
 #include "platform/text_codec.h"
 #include "probe_services.h"
 #include "record/startup_survey.h"
-#include "windows/prize_settings_form.h"
+#include "dialogs/prize_settings_form.h"
 
 int main(int argc, char *argv[])
 {

@@ -20,7 +20,7 @@
 #include "platform/program_directory.h"
 #include "platform/text_codec.h"
 #include "probe_services.h"
-#include "windows/prize_settings_form.h"
+#include "dialogs/prize_settings_form.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "platform/file_dialog.h"
-#include "platform/message_box.h"
+#include "platform/gui/file_dialog.h"
+#include "platform/gui/message_box.h"
 
 // The operator's answers in a probe: every message box confirmed, the roster file chosen.
 class AnswerOk : public MessageBoxService

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "draw/main_form.h"
-#include "platform/design_resources.h"
+#include "platform/gui/design_resources.h"
 
 namespace {
 

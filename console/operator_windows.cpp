@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "windows/window_names.h"
+#include "dialogs/window_names.h"
 
 OperatorWindows::OperatorWindows(QWidget *stage, QObject *parent) : QObject(parent), m_stage(stage)
 {

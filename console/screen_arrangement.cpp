@@ -10,8 +10,8 @@
 #include "console/stage_screens.h"
 #include "draw/main_form.h"
 #include "draw/presenter_keys.h"
-#include "platform/message_box.h"
-#include "windows/window_setup.h"
+#include "platform/gui/message_box.h"
+#include "dialogs/window_setup.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QWindow>
 
 #include "console/stage_screens.h"
-#include "windows/window_setup.h"
+#include "dialogs/window_setup.h"
 
 namespace ScreenNames {
 

@@ -13,11 +13,11 @@
 #include "event/presenter_rule.h"
 #include "record/event_record.h"
 #include "roster/roster_sheet.h"
-#include "windows/instructions_form.h"
-#include "windows/prize_settings_form.h"
-#include "windows/public_numbers_form.h"
-#include "windows/redraw_form.h"
-#include "windows/start_lock_form.h"
+#include "dialogs/instructions_form.h"
+#include "dialogs/prize_settings_form.h"
+#include "dialogs/public_numbers_form.h"
+#include "dialogs/redraw_form.h"
+#include "dialogs/start_lock_form.h"
 
 class AutoSizeLabel;
 class IntervalTimer;

@@ -7,11 +7,11 @@
 #include "draw/main_form.h"
 #include "effects/blink.h"
 #include "effects/scroll_caption.h"
-#include "platform/auto_size_label.h"
+#include "platform/gui/auto_size_label.h"
 #include "platform/interval_timer.h"
-#include "platform/look.h"
+#include "platform/gui/look.h"
 #include "platform/numeric_text.h"
-#include "platform/picture_box.h"
+#include "platform/gui/picture_box.h"
 
 namespace {
 

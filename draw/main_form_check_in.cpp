@@ -5,7 +5,7 @@
 
 #include "draw/main_form.h"
 #include "draw/qr_view.h"
-#include "platform/look.h"
+#include "platform/gui/look.h"
 
 void MainForm::buildCheckInControls()
 {

@@ -9,11 +9,11 @@
 #include "event/prize_levels.h"
 #include "event/random_pick.h"
 #include "platform/interval_timer.h"
-#include "platform/media_player.h"
-#include "platform/message_box.h"
-#include "platform/picture_box.h"
+#include "platform/gui/media_player.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/picture_box.h"
 #include "roster/roster.h"
-#include "windows/prize_settings_form.h"
+#include "dialogs/prize_settings_form.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QLabel>
 
 #include "draw/main_form.h"
-#include "platform/look.h"
-#include "platform/message_box.h"
+#include "platform/gui/look.h"
+#include "platform/gui/message_box.h"
 
 void MainForm::buildNotaryControls()
 {

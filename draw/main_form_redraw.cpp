@@ -7,10 +7,10 @@
 #include "event/prize_levels.h"
 #include "event/random_pick.h"
 #include "platform/interval_timer.h"
-#include "platform/media_player.h"
-#include "platform/message_box.h"
-#include "windows/prize_settings_form.h"
-#include "windows/redraw_form.h"
+#include "platform/gui/media_player.h"
+#include "platform/gui/message_box.h"
+#include "dialogs/prize_settings_form.h"
+#include "dialogs/redraw_form.h"
 
 using Journal::textsOf;
 

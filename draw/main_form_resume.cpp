@@ -9,13 +9,13 @@
 #include "event/event_log.h"
 #include "event/prize_levels.h"
 #include "event/random_pick.h"
-#include "platform/auto_size_label.h"
-#include "platform/media_player.h"
-#include "platform/message_box.h"
+#include "platform/gui/auto_size_label.h"
+#include "platform/gui/media_player.h"
+#include "platform/gui/message_box.h"
 #include "platform/text_codec.h"
 #include "record/startup_survey.h"
 #include "roster/roster.h"
-#include "windows/prize_settings_form.h"
+#include "dialogs/prize_settings_form.h"
 
 namespace {
 

@@ -7,17 +7,17 @@
 
 #include "draw/main_form.h"
 #include "event/random_pick.h"
-#include "platform/auto_size_label.h"
-#include "platform/file_dialog.h"
-#include "platform/message_box.h"
+#include "platform/gui/auto_size_label.h"
+#include "platform/gui/file_dialog.h"
+#include "platform/gui/message_box.h"
 #include "platform/numeric_text.h"
 #include "platform/text_codec.h"
 #include "record/keyed_draw.h"
 #include "roster/roster.h"
 #include "roster/roster_sheet.h"
-#include "windows/prize_settings_form.h"
-#include "windows/roster_columns_form.h"
-#include "windows/window_setup.h"
+#include "dialogs/prize_settings_form.h"
+#include "dialogs/roster_columns_form.h"
+#include "dialogs/window_setup.h"
 
 void MainForm::LoadFileLines(const QString &strPath, QStringList &strLines)
 {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "draw/name_fit.h"
-#include "platform/auto_size_label.h"
+#include "platform/gui/auto_size_label.h"
 
 class QTimer;
 

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "effects/scroll_caption.h"
-#include "platform/picture_box.h"
+#include "platform/gui/picture_box.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/numeric_text.h"
-#include "platform/picture_box.h"
+#include "platform/gui/picture_box.h"
 
 namespace ScrollCaption {
 

@@ -4,14 +4,6 @@
 #include "event/draw_event.h"
 #include "hall/pages.h"
 #include "hall/qr_image.h"
-#include "windows/check_in_by_hand_form.h"
-#include "windows/hall_controls_form.h"
-
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace Hall {
 
@@ -111,11 +103,6 @@ RemoteState Room::remoteState(const DrawEvent &event, PresenterRule::Situation s
     return state;
 }
 
-QWidget *Room::makeControls(QWidget *parent)
-{
-    return new HallControlsForm(*m_server, parent);
-}
-
 void Room::onRunningChanged(bool running)
 {
     if (!running) {
@@ -126,50 +113,6 @@ void Room::onRunningChanged(bool running)
     // otherwise on the console.
     m_event.openCheckIn();
     emit codeShown(qrImage(m_server->url()), m_server->url());
-}
-
-} // namespace Hall
-
-namespace Hall {
-
-void Room::openWindow(QWidget *stage)
-{
-    if (!m_window) {
-        auto *window = new QDialog(stage);
-        window->setObjectName(QStringLiteral("签到与遥控"));
-        window->setWindowTitle(QStringLiteral("签到与遥控"));
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        auto *layout = new QVBoxLayout(window);
-        auto *controls = new HallControlsForm(*m_server, window);
-        // With one screen this window is on the projector: the remote's PIN only when asked.
-        controls->setPinOnRequest(true);
-        layout->addWidget(controls);
-        auto *row = new QHBoxLayout;
-        auto *count = new QLabel(window);
-        count->setObjectName(QStringLiteral("已签到人数"));
-        row->addWidget(count, 1);
-        auto *byHand = new QPushButton(QStringLiteral("代签到…"), window);
-        byHand->setObjectName(QStringLiteral("代签到"));
-        row->addWidget(byHand);
-        layout->addLayout(row);
-        const auto showCount = [this, count] { count->setText(m_event.checkIns.countLine()); };
-        showCount();
-        connect(&m_event, &DrawEvent::checkInsChanged, count, showCount);
-        connect(&m_event, &DrawEvent::buttonChanged, count, showCount); // a roster read
-        connect(byHand, &QPushButton::clicked, window, [this, window] { openByHand(window); });
-        m_window = window;
-    }
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
-}
-
-void Room::openByHand(QWidget *parent)
-{
-    auto *form = new CheckInByHandForm(
-        [this](const QString &id, const QString &name) { return checkInByHand(id, name); }, parent);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    form->show();
 }
 
 } // namespace Hall

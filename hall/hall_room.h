@@ -10,7 +10,6 @@
 #include "hall/hall_server.h"
 
 class DrawEvent;
-class QWidget;
 
 namespace Hall {
 
@@ -28,8 +27,7 @@ public:
     ~Room() override;
 
     Server &server() { return *m_server; }
-    // A new view of the server's controls (the console's tab, the F2 window).
-    QWidget *makeControls(QWidget *parent);
+    DrawEvent &event() { return m_event; }
     // 代签到: what the operator is told.
     QString checkInByHand(const QString &id, const QString &name);
 
@@ -38,11 +36,6 @@ public:
                                  const QByteArray &phone);
     // What the remote's page shows: the press a key would make now, wherever the keyboard is.
     static RemoteState remoteState(const DrawEvent &event, PresenterRule::Situation situation);
-
-    // 签到与遥控 as a window of its own, for a stage without a console (F2).
-    void openWindow(QWidget *stage);
-    // 代签到, over `parent`.
-    void openByHand(QWidget *parent);
 
 signals:
     // Check-in is open at this URL: its QR code (one pixel a module) for the stage.
@@ -54,7 +47,6 @@ private:
 
     DrawEvent &m_event;
     std::unique_ptr<Server> m_server;
-    QPointer<QWidget> m_window;
 };
 
 } // namespace Hall

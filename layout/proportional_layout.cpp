@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <cmath>
 
-#include "platform/auto_size_label.h"
-#include "platform/look.h"
+#include "platform/gui/auto_size_label.h"
+#include "platform/gui/look.h"
 #include "platform/numeric_text.h"
 
 namespace ProportionalLayout {

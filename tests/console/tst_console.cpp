@@ -31,13 +31,13 @@
 #include "console/stage_screens.h"
 #include "event/presenter_rule.h"
 #include "event/prize_levels.h"
-#include "platform/message_box.h"
+#include "platform/gui/message_box.h"
 #include "support/stage.h"
-#include "windows/instructions_form.h"
-#include "windows/prize_settings_form.h"
-#include "windows/public_numbers_form.h"
-#include "windows/redraw_form.h"
-#include "windows/start_lock_form.h"
+#include "dialogs/instructions_form.h"
+#include "dialogs/prize_settings_form.h"
+#include "dialogs/public_numbers_form.h"
+#include "dialogs/redraw_form.h"
+#include "dialogs/start_lock_form.h"
 
 namespace {
 

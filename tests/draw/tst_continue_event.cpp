@@ -7,7 +7,7 @@
 #include "record/event_journal.h"
 #include "record/event_record.h"
 #include "support/stage.h"
-#include "windows/prize_settings_form.h"
+#include "dialogs/prize_settings_form.h"
 
 // The offer at start-up to continue an interrupted event, through the real stage.
 class TestContinueEvent : public QObject

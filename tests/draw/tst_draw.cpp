@@ -6,11 +6,11 @@
 #include "draw/names_label.h"
 #include "event/random_pick.h"
 #include "platform/interval_timer.h"
-#include "platform/media_player.h"
+#include "platform/gui/media_player.h"
 #include "platform/text_codec.h"
 #include "record/workbook.h"
 #include "support/stage.h"
-#include "windows/prize_settings_form.h"
+#include "dialogs/prize_settings_form.h"
 
 class TestDraw : public QObject
 {

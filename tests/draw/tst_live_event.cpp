@@ -11,17 +11,17 @@
 #include "event/random_pick.h"
 #include "roster/roster.h"
 #include "platform/fault_points.h"
-#include "platform/file_dialog.h"
+#include "platform/gui/file_dialog.h"
 #include "platform/interval_timer.h"
-#include "platform/message_box.h"
-#include "platform/picture_box.h"
-#include "platform/pointer_hider.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/picture_box.h"
+#include "platform/gui/pointer_hider.h"
 #include "platform/text_codec.h"
 #include "platform/translations.h"
 #include "record/verify.h"
 #include "support/stage.h"
-#include "windows/prize_settings_form.h"
-#include "windows/redraw_form.h"
+#include "dialogs/prize_settings_form.h"
+#include "dialogs/redraw_form.h"
 
 // What the operator and the audience meet at a live event, through the real windows.
 class TestLiveEvent : public QObject

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "platform/interval_timer.h"
-#include "platform/media_player.h"
+#include "platform/gui/media_player.h"
 #include "support/stage.h"
 
 class TestMainForm : public QObject

@@ -5,7 +5,7 @@
 
 #include "platform/text_codec.h"
 #include "support/stage.h"
-#include "windows/prize_settings_form.h"
+#include "dialogs/prize_settings_form.h"
 
 class TestRosterLoad : public QObject
 {

@@ -21,7 +21,7 @@
 #include "platform/program_directory.h"
 #include "platform/single_instance.h"
 #include "support/stage.h"
-#include "windows/prize_settings_form.h"
+#include "dialogs/prize_settings_form.h"
 
 namespace {
 

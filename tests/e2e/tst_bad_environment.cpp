@@ -8,11 +8,11 @@
 
 #include "event/random_pick.h"
 #include "e2e/results_reader.h"
-#include "platform/picture_box.h"
+#include "platform/gui/picture_box.h"
 #include "platform/text_codec.h"
 #include "settings/rwini.h"
 #include "support/stage.h"
-#include "windows/prize_settings_form.h"
+#include "dialogs/prize_settings_form.h"
 
 // The stage keeps running whatever it finds in its folder, says what the operator must mend,
 // and loses nothing.

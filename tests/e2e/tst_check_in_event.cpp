@@ -13,7 +13,7 @@
 #include "support/journal_forgery.h"
 #include "support/sheet_files.h"
 #include "support/stage.h"
-#include "windows/roster_columns_form.h"
+#include "dialogs/roster_columns_form.h"
 
 using Outcome = DrawEvent::CheckInOutcome::Kind;
 

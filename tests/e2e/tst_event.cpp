@@ -7,8 +7,8 @@
 #include "event/random_pick.h"
 #include "platform/interval_timer.h"
 #include "support/stage.h"
-#include "windows/prize_settings_form.h"
-#include "windows/redraw_form.h"
+#include "dialogs/prize_settings_form.h"
+#include "dialogs/redraw_form.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "support/journal_forgery.h"
 #include "support/sheet_files.h"
 #include "support/stage.h"
-#include "windows/public_numbers_form.h"
-#include "windows/redraw_form.h"
-#include "windows/roster_columns_form.h"
+#include "dialogs/public_numbers_form.h"
+#include "dialogs/redraw_form.h"
+#include "dialogs/roster_columns_form.h"
 
 // A draw anyone can recompute, through the real windows: the 承诺码 on stage before the unlock,
 // the hall's numbers, a sheet with a rule, a 补抽, a kill mid-roll and a continue; then

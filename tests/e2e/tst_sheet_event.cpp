@@ -14,7 +14,7 @@
 #include "roster/roster_choices.h"
 #include "support/sheet_files.h"
 #include "support/stage.h"
-#include "windows/roster_columns_form.h"
+#include "dialogs/roster_columns_form.h"
 
 // HR's sheet drawn as a whole event through the real windows: 名单列设置, the rule on who may
 // win which level, continuing after a kill, and the verifier.

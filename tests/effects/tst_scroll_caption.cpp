@@ -3,8 +3,8 @@
 #include <map>
 
 #include "effects/scroll_caption.h"
-#include "platform/look.h"
-#include "platform/picture_box.h"
+#include "platform/gui/look.h"
+#include "platform/gui/picture_box.h"
 
 namespace {
 constexpr quint32 kBlack = 0x000000;

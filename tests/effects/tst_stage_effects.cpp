@@ -7,9 +7,9 @@
 #include "console/console_window.h"
 #include "effects/scroll_caption.h"
 #include "platform/interval_timer.h"
-#include "platform/look.h"
-#include "platform/picture_box.h"
-#include "platform/text_outline.h"
+#include "platform/gui/look.h"
+#include "platform/gui/picture_box.h"
+#include "platform/gui/text_outline.h"
 #include "support/stage.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "hall/network_addresses.h"
 #include "http_client.h"
 #include "support/program_dir.h"
-#include "windows/hall_controls_form.h"
+#include "dialogs/hall_controls_form.h"
 
 using namespace HallTest;
 

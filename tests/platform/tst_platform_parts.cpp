@@ -2,8 +2,8 @@
 #include <QTest>
 
 #include "platform/interval_timer.h"
-#include "platform/media_player.h"
-#include "platform/picture_box.h"
+#include "platform/gui/media_player.h"
+#include "platform/gui/picture_box.h"
 #include "platform/program_directory.h"
 #include "support/event_loop.h"
 

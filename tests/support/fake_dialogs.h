@@ -3,8 +3,8 @@
 #include <QList>
 #include <QStringList>
 
-#include "platform/file_dialog.h"
-#include "platform/message_box.h"
+#include "platform/gui/file_dialog.h"
+#include "platform/gui/message_box.h"
 
 // Records every message box and answers it (OK unless an answer was queued).
 class FakeMessageBoxes : public MessageBoxService

@@ -7,9 +7,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "windows/prize_settings_form.h"
-#include "windows/roster_columns_form.h"
-#include "windows/start_lock_form.h"
+#include "dialogs/prize_settings_form.h"
+#include "dialogs/roster_columns_form.h"
+#include "dialogs/start_lock_form.h"
 
 Stage::Stage(const ProgramDir &dir)
 {

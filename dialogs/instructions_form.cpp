@@ -1,14 +1,14 @@
-#include "windows/instructions_form.h"
+#include "dialogs/instructions_form.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 
-#include "platform/design_resources.h"
-#include "platform/look.h"
-#include "windows/author_credit.h"
-#include "windows/note_label.h"
-#include "windows/window_setup.h"
+#include "platform/gui/design_resources.h"
+#include "platform/gui/look.h"
+#include "dialogs/author_credit.h"
+#include "dialogs/note_label.h"
+#include "dialogs/window_setup.h"
 
 InstructionsForm::InstructionsForm(QWidget *parent) : QWidget(parent)
 {

@@ -1,4 +1,4 @@
-#include "windows/window_names.h"
+#include "dialogs/window_names.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

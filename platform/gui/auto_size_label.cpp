@@ -1,4 +1,4 @@
-#include "platform/auto_size_label.h"
+#include "platform/gui/auto_size_label.h"
 
 #include <QEvent>
 

@@ -1,4 +1,4 @@
-#include "platform/text_outline.h"
+#include "platform/gui/text_outline.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "platform/picture_box.h"
+#include "platform/gui/picture_box.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

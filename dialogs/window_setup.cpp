@@ -1,11 +1,11 @@
-#include "windows/window_setup.h"
+#include "dialogs/window_setup.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
-#include "platform/look.h"
+#include "platform/gui/look.h"
 
 namespace WindowSetup {
 

@@ -1,17 +1,17 @@
-#include "windows/prize_settings_form.h"
+#include "dialogs/prize_settings_form.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/look.h"
-#include "platform/message_box.h"
+#include "platform/gui/look.h"
+#include "platform/gui/message_box.h"
 #include "platform/numeric_text.h"
 #include "settings/rwini.h"
-#include "windows/author_credit.h"
-#include "windows/key_filters.h"
-#include "windows/window_setup.h"
+#include "dialogs/author_credit.h"
+#include "dialogs/key_filters.h"
+#include "dialogs/window_setup.h"
 
 using WindowSetup::placeTwips;
 

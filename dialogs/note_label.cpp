@@ -1,4 +1,4 @@
-#include "windows/note_label.h"
+#include "dialogs/note_label.h"
 
 #include <QFontInfo>
 #include <QPainter>

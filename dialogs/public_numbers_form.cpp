@@ -1,4 +1,4 @@
-#include "windows/public_numbers_form.h"
+#include "dialogs/public_numbers_form.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "windows/window_setup.h"
+#include "dialogs/window_setup.h"
 
 PublicNumbersForm::PublicNumbersForm(const QString &current, QWidget *parent) : QWidget(parent)
 {

@@ -6,7 +6,7 @@
 #include "settings/rwini.h"
 #include "support/event_loop.h"
 #include "support/stage.h"
-#include "windows/start_lock_form.h"
+#include "dialogs/start_lock_form.h"
 
 class TestStartLock : public QObject
 {

@@ -1,4 +1,4 @@
-#include "windows/hall_controls_form.h"
+#include "dialogs/hall_controls_form.h"
 
 #include <QComboBox>
 #include <QDateTime>

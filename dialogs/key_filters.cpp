@@ -1,4 +1,4 @@
-#include "windows/key_filters.h"
+#include "dialogs/key_filters.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

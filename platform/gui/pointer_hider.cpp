@@ -1,4 +1,4 @@
-#include "platform/pointer_hider.h"
+#include "platform/gui/pointer_hider.h"
 
 #include <QCursor>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "windows/check_in_by_hand_form.h"
+#include "dialogs/check_in_by_hand_form.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "platform/look.h"
+#include "platform/gui/look.h"
 
 #include <QApplication>
 #include <cmath>

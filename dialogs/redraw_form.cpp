@@ -1,4 +1,4 @@
-#include "windows/redraw_form.h"
+#include "dialogs/redraw_form.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -9,9 +9,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "platform/look.h"
-#include "platform/message_box.h"
-#include "windows/window_setup.h"
+#include "platform/gui/look.h"
+#include "platform/gui/message_box.h"
+#include "dialogs/window_setup.h"
 
 namespace {
 // Rows shown without scrolling; a round of more winners scrolls inside the window.

@@ -1,13 +1,13 @@
-#include "windows/start_lock_form.h"
+#include "dialogs/start_lock_form.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/message_box.h"
+#include "platform/gui/message_box.h"
 #include "settings/rwini.h"
-#include "windows/window_setup.h"
+#include "dialogs/window_setup.h"
 
 using WindowSetup::placeTwips;
 

@@ -8,8 +8,8 @@
 #include "platform/text_codec.h"
 #include "settings/rwini.h"
 #include "support/stage.h"
-#include "windows/author_credit.h"
-#include "windows/prize_settings_form.h"
+#include "dialogs/author_credit.h"
+#include "dialogs/prize_settings_form.h"
 
 class TestPrizeSettings : public QObject
 {

@@ -1,4 +1,4 @@
-#include "platform/media_player.h"
+#include "platform/gui/media_player.h"
 
 #include <QAudioOutput>
 #include <QFileInfo>

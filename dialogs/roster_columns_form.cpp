@@ -1,4 +1,4 @@
-#include "windows/roster_columns_form.h"
+#include "dialogs/roster_columns_form.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -10,9 +10,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "platform/message_box.h"
+#include "platform/gui/message_box.h"
 #include "roster/roster_choices.h"
-#include "windows/window_setup.h"
+#include "dialogs/window_setup.h"
 
 namespace {
 

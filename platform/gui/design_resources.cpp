@@ -1,4 +1,4 @@
-#include "platform/design_resources.h"
+#include "platform/gui/design_resources.h"
 
 #include <QtGlobal>
 
