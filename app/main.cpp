@@ -3,8 +3,8 @@
 #include <QTimer>
 
 #include "console/screen_arrangement.h"
-#include "draw/main_form.h"
 #include "dialogs/hall_windows.h"
+#include "draw/main_form.h"
 #include "hall/hall_room.h"
 #include "platform/gui/design_resources.h"
 #include "platform/gui/look.h"
@@ -36,17 +36,14 @@ int main(int argc, char *argv[])
     auto *screens = new ScreenArrangement(stage, ProgramDirectory::path());
     // The guests' phones: off until the operator starts check-in; the remote is one more
     // presenter key.
-    auto *hall = new Hall::Room(
-        stage->event(), [stage] { return stage->presenterSituation(); },
-        [stage] { stage->presenterPress(); }, stage);
+    auto *hall = new Hall::Room(stage->event(), stage);
     QObject::connect(hall, &Hall::Room::codeShown, stage, &MainForm::showCheckIn);
     QObject::connect(hall, &Hall::Room::codeGone, stage, &MainForm::hideCheckIn);
     auto *hallWindows = new HallWindows(*hall, hall);
     QObject::connect(stage, &MainForm::checkInWindowRequested, hallWindows,
                      [hallWindows, stage] { hallWindows->openWindow(stage); });
-    screens->setHall(
-        {[hallWindows](QWidget *parent) { return hallWindows->makeControls(parent); },
-         [hallWindows](QWidget *parent) { hallWindows->openByHand(parent); }});
+    screens->setHall({[hallWindows](QWidget *parent) { return hallWindows->makeControls(parent); },
+                      [hallWindows](QWidget *parent) { hallWindows->openByHand(parent); }});
     screens->arrange();
     // Once the stage is up, with its caption and tune, an interrupted event may be continued.
     QTimer::singleShot(0, stage, &MainForm::offerUnfinishedEvent);

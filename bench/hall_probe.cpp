@@ -14,13 +14,13 @@
 #include <thread>
 
 #include "../tests/hall/http_client.h"
+#include "dialogs/prize_settings_form.h"
 #include "draw/main_form.h"
 #include "hall/hall_room.h"
 #include "platform/interval_timer.h"
 #include "platform/program_directory.h"
 #include "platform/text_codec.h"
 #include "probe_services.h"
-#include "dialogs/prize_settings_form.h"
 
 namespace {
 
@@ -79,9 +79,7 @@ int main(int argc, char *argv[])
     stage->minimumRollMs = 0;
     stage->prizeSettings()->ok_Click();
     stage->Command1_Click();
-    auto *room = new Hall::Room(
-        stage->event(), [stage] { return stage->presenterSituation(); },
-        [stage] { stage->presenterPress(); }, stage);
+    auto *room = new Hall::Room(stage->event(), stage);
     if (!room->server().start(QStringLiteral("127.0.0.1"), kPort)) {
         std::printf("server: %s\n", qPrintable(room->server().lastError()));
         return 1;

@@ -26,6 +26,7 @@
 
 #include "console/event_summary.h"
 #include "console/timed_log.h"
+#include "dialogs/operator_press.h"
 #include "event/draw_event.h"
 
 namespace {
@@ -54,9 +55,9 @@ void setPixelSize(QWidget *widget, int pixels, bool bold = false)
 // "已滚动 01:05": how long the running roll has rolled.
 QString rollTime(const DrawEvent &event, bool rolling)
 {
-    if (!rolling || !event.rollClock.isValid())
+    if (!rolling || event.rollElapsedMs() < 0)
         return QStringLiteral("未在滚动");
-    const qint64 seconds = event.rollClock.elapsed() / 1000;
+    const qint64 seconds = event.rollElapsedMs() / 1000;
     return QStringLiteral("已滚动 %1:%2")
         .arg(seconds / 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
@@ -111,8 +112,7 @@ QWidget *ConsoleWindow::buildStrip()
     m_next->setObjectName(QStringLiteral("下一步按钮"));
     m_next->setFocusPolicy(Qt::NoFocus);
     connect(m_next, &QPushButton::clicked, this, [this] {
-        if (m_stage.presenterPress)
-            m_stage.presenterPress();
+        m_event.pressNext(PressFrom::NextStep);
         refreshStripSoon();
     });
     grid->addWidget(m_next, 2, 0, 1, 4);
@@ -132,7 +132,8 @@ void ConsoleWindow::buildControls()
     for (int number : order) {
         auto *button = new QPushButton(this);
         button->setObjectName(QStringLiteral("Command%1").arg(number));
-        connect(button, &QPushButton::clicked, this, [this, number] { m_event.press(number); });
+        connect(button, &QPushButton::clicked, this,
+                [this, number] { OperatorPress::press(m_event, number); });
         m_buttons[size_t(number - 1)] = button;
         buttons->addWidget(button);
         if (number == 8 || number == 4)
@@ -295,12 +296,13 @@ void ConsoleWindow::refreshStrip()
 {
     const PresenterRule::Situation situation =
         m_stage.situation ? m_stage.situation() : PresenterRule::Situation{};
-    m_projector->setText(situation.stageUnseen ? QStringLiteral("投影已断开")
-                                               : QStringLiteral("投影：已连接 · 直播中"));
-    m_projector->setStyleSheet(situation.stageUnseen ? QStringLiteral("color: #c00000;")
-                                                     : QStringLiteral("color: #007000;"));
+    const bool unseen = m_event.stageUnseen();
+    m_projector->setText(unseen ? QStringLiteral("投影已断开")
+                                : QStringLiteral("投影：已连接 · 直播中"));
+    m_projector->setStyleSheet(unseen ? QStringLiteral("color: #c00000;")
+                                      : QStringLiteral("color: #007000;"));
     m_clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
-    m_rollTime->setText(rollTime(m_event, situation.rolling));
+    m_rollTime->setText(rollTime(m_event, m_event.isRolling()));
     m_nextStep->setText(QStringLiteral("下一步：") + PresenterRule::nextStep(m_event, situation));
     PresenterRule::Situation clicked = situation;
     clicked.keysReachTheDraw = true;
@@ -308,7 +310,7 @@ void ConsoleWindow::refreshStrip()
     const PresenterRule::Answer answer = PresenterRule::of(m_event, clicked);
     QString caption = QStringLiteral("—");
     if (answer.outcome == PresenterRule::Outcome::Press)
-        caption = situation.rolling ? QStringLiteral("停止") : QStringLiteral("开始");
+        caption = m_event.isRolling() ? QStringLiteral("停止") : QStringLiteral("开始");
     else if (answer.outcome == PresenterRule::Outcome::HeldByRedraw)
         caption = QStringLiteral("回到补抽窗口");
     m_next->setText(caption);
@@ -319,7 +321,7 @@ void ConsoleWindow::refreshStrip()
 
 void ConsoleWindow::refresh()
 {
-    const bool rolling = m_stage.situation && m_stage.situation().rolling;
+    const bool rolling = m_event.isRolling();
     const EventSummary::Summary summary = EventSummary::of(m_event, m_stage.prizeName, rolling);
     m_roster->setText(summary.roster);
     m_roster->setToolTip(m_event.rosterPath);
@@ -447,7 +449,7 @@ void ConsoleWindow::showEvent(QShowEvent *event)
 void ConsoleWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    m_event.press(7);
+    OperatorPress::press(m_event, 7);
 }
 
 void ConsoleWindow::hideEvent(QHideEvent *event)

@@ -31,8 +31,7 @@ public:
     {
         QWidget *window = nullptr;                           // previewed
         std::function<QString(int)> prizeName;               // a level's prize
-        std::function<PresenterRule::Situation()> situation; // for the presenter's rule
-        std::function<void()> presenterPress;                // what the remote's press does
+        std::function<PresenterRule::Situation()> situation; // where the keyboard is
     };
     ConsoleWindow(DrawEvent &event, StageView stage, QWidget *parent = nullptr);
 

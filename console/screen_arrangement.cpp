@@ -8,10 +8,10 @@
 #include "console/operator_windows.h"
 #include "console/screen_names.h"
 #include "console/stage_screens.h"
+#include "dialogs/window_setup.h"
 #include "draw/main_form.h"
 #include "draw/presenter_keys.h"
 #include "platform/gui/message_box.h"
-#include "dialogs/window_setup.h"
 
 namespace {
 
@@ -100,7 +100,6 @@ void ScreenArrangement::arrange()
         view.window = stage;
         view.prizeName = [stage](int flag) { return stage->prizeName(flag); };
         view.situation = [stage] { return stage->presenterSituation(); };
-        view.presenterPress = [stage] { stage->presenterPress(); };
         m_console = std::make_unique<ConsoleWindow>(stage->event(), view);
         m_operatorWindows->setConsole(m_console.get());
         stage->presenterKeys()->addWindow(m_console.get());

@@ -5,13 +5,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "dialogs/author_credit.h"
+#include "dialogs/key_filters.h"
+#include "dialogs/window_setup.h"
 #include "platform/gui/look.h"
 #include "platform/gui/message_box.h"
 #include "platform/numeric_text.h"
 #include "settings/rwini.h"
-#include "dialogs/author_credit.h"
-#include "dialogs/key_filters.h"
-#include "dialogs/window_setup.h"
 
 using WindowSetup::placeTwips;
 
@@ -191,6 +191,14 @@ QLineEdit *PrizeSettingsForm::field(int number) const
 QString PrizeSettingsForm::fieldText(int number) const
 {
     return field(number)->text();
+}
+
+PrizePlan PrizeSettingsForm::plan() const
+{
+    PrizePlan plan;
+    for (int number = 1; number <= 11; ++number)
+        plan.fields[size_t(number)] = fieldText(number);
+    return plan;
 }
 
 void PrizeSettingsForm::showForward()

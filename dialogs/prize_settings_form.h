@@ -3,11 +3,13 @@
 #include <QWidget>
 #include <array>
 
+#include "event/prize_plan.h"
+
 class QLineEdit;
 class QPushButton;
 
-// "公司及活动名称、奖项设置": the titles and the three prize levels. Its fields are the live
-// prize configuration of the run; the roster load and the draw read them from here.
+// "公司及活动名称、奖项设置": the titles and the three prize levels. It edits the run's plan: a
+// confirmation hands the plan to the event, which the roster load and the draw read.
 class PrizeSettingsForm : public QWidget
 {
     Q_OBJECT
@@ -17,6 +19,8 @@ public:
     // Text1 … Text14.
     QLineEdit *field(int number) const;
     QString fieldText(int number) const;
+    // The titles and levels as they stand in the fields: what a confirmation makes the plan.
+    PrizePlan plan() const;
     // The six counts of the last confirmation, as read by the leading-number rule.
     const std::array<double, 6> &counts() const { return m_counts; }
 

@@ -9,9 +9,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "dialogs/window_setup.h"
 #include "platform/gui/look.h"
 #include "platform/gui/message_box.h"
-#include "dialogs/window_setup.h"
 
 namespace {
 // Rows shown without scrolling; a round of more winners scrolls inside the window.
@@ -152,4 +152,16 @@ void RedrawForm::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void RedrawForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    emit visibilityChanged(true);
+}
+
+void RedrawForm::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    emit visibilityChanged(false);
 }

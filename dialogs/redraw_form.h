@@ -27,12 +27,16 @@ public:
 signals:
     // 开始补抽 with at least one winner ticked; the owner closes the window once it starts.
     void startRequested(const QList<int> &ticked);
+    // Shown or hidden: while it is open the window holds the event.
+    void visibilityChanged(bool shown);
 
 public slots:
     void start_Click();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     // Shows only the winners whose text holds `text` (all when empty); ticks are kept.

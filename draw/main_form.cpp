@@ -12,6 +12,12 @@
 #include <QTimer>
 #include <cmath>
 
+#include "dialogs/author_credit.h"
+#include "dialogs/instructions_form.h"
+#include "dialogs/prize_settings_form.h"
+#include "dialogs/start_lock_form.h"
+#include "dialogs/window_names.h"
+#include "dialogs/window_setup.h"
 #include "draw/names_label.h"
 #include "draw/presenter_keys.h"
 #include "event/prize_levels.h"
@@ -19,20 +25,14 @@
 #include "layout/proportional_layout.h"
 #include "platform/gui/auto_size_label.h"
 #include "platform/gui/design_resources.h"
-#include "platform/interval_timer.h"
 #include "platform/gui/look.h"
 #include "platform/gui/media_player.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/picture_box.h"
 #include "platform/gui/pointer_hider.h"
-#include "platform/program_directory.h"
 #include "platform/gui/text_outline.h"
-#include "dialogs/author_credit.h"
-#include "dialogs/instructions_form.h"
-#include "dialogs/prize_settings_form.h"
-#include "dialogs/start_lock_form.h"
-#include "dialogs/window_names.h"
-#include "dialogs/window_setup.h"
+#include "platform/interval_timer.h"
+#include "platform/program_directory.h"
 
 using Look::Face;
 
@@ -102,9 +102,10 @@ MainForm::MainForm(QWidget *parent)
     : QWidget(parent), m_event(new DrawEvent(this)), i(m_event->i), ST(m_event->ST),
       iCount(m_event->iCount), g1(m_event->g1), g2(m_event->g2), g3(m_event->g3), c1(m_event->c1),
       c2(m_event->c2), c3(m_event->c3), n1(m_event->n1), n2(m_event->n2), n3(m_event->n3),
-      nflag(m_event->nflag), str2(m_event->str2), minimumRollMs(m_event->minimumRollMs),
-      m_record(m_event->record), m_continued(m_event->continued),
-      m_lastStopWasRedraw(m_event->lastStopWasRedraw), m_redraw(m_event->redraw)
+      nflag(m_event->nflag), str2(m_event->str2), resultsPauseMs(m_event->endPauseMs),
+      minimumRollMs(m_event->minimumRollMs), m_record(m_event->record),
+      m_continued(m_event->continued), m_lastStopWasRedraw(m_event->lastStopWasRedraw),
+      m_redraw(m_event->redraw)
 {
     initDesignResources();
     setObjectName(QStringLiteral("抽奖主"));
@@ -130,9 +131,6 @@ RedrawForm *MainForm::openRedrawWindow() const
 PresenterRule::Situation MainForm::presenterSituation() const
 {
     PresenterRule::Situation situation;
-    situation.rolling = Timer1->isEnabled();
-    situation.redrawWindowOpen = openRedrawWindow() != nullptr;
-    situation.stageUnseen = m_stageUnseen;
     // Keys reach the window that has the keyboard: they drive the draw only in the stage's or
     // the console's.
     const QWidget *active = QApplication::activeWindow();
@@ -146,42 +144,16 @@ PresenterRule::Situation MainForm::presenterSituation() const
 void MainForm::presenterPress()
 {
     // The press reached the draw, whichever window had the keyboard a moment ago.
-    PresenterRule::Situation situation = presenterSituation();
-    situation.keysReachTheDraw = true;
-    situation.windowInFront.clear();
-    const PresenterRule::Answer answer = PresenterRule::of(*m_event, situation);
-    if (answer.outcome == PresenterRule::Outcome::HeldByRedraw)
-        remindRedraw();
-    else if (answer.outcome == PresenterRule::Outcome::Press)
-        m_event->press(answer.button);
-}
-
-void MainForm::remindRedraw()
-{
-    if (RedrawForm *form = openRedrawWindow())
-        form->remind();
+    m_event->pressNext(PressFrom::PresenterKey);
 }
 
 void MainForm::setStageUnseen(bool unseen)
 {
     m_stageUnseen = unseen;
+    m_event->setStageUnseen(unseen);
     m_unseenBanner->setVisible(unseen);
     if (unseen)
         m_unseenBanner->raise();
-}
-
-bool MainForm::goAheadUnseen(bool stop)
-{
-    if (!m_stageUnseen)
-        return true;
-    MessageBoxService::Request request;
-    request.text = stop ? QStringLiteral("投影已断开，观众看不到舞台。仍要停止吗？")
-                        : QStringLiteral("投影已断开，观众看不到舞台。仍要开始吗？");
-    request.caption = QStringLiteral("抽奖系统警告");
-    request.icon = MessageBoxService::Icon::Warning;
-    request.buttons = MessageBoxService::Buttons::OkCancel;
-    request.cancelIsDefault = true;
-    return MessageBoxService::current().ask(request) == MessageBoxService::Answer::Ok;
 }
 
 QPushButton *MainForm::commandButton(int number) const
@@ -193,19 +165,38 @@ QPushButton *MainForm::commandButton(int number) const
 
 bool MainForm::isRolling() const
 {
-    return Timer1->isEnabled();
+    return m_event->isRolling();
 }
 
-void MainForm::onPressed(int number)
+void MainForm::openOperatorWindow(int number)
 {
-    // The slot of the button's own name: Command1_Click … Command9_Click.
-    const QByteArray slot = "Command" + QByteArray::number(number) + "_Click";
-    QMetaObject::invokeMethod(this, slot.constData(), Qt::DirectConnection);
+    switch (number) {
+    case 1:
+        readRoster();
+        break;
+    case 5:
+        openPrizeSettings();
+        break;
+    case 6:
+        openRedrawWindowForward();
+        break;
+    case 7:
+        confirmClose();
+        break;
+    case 8:
+        openStartLock();
+        break;
+    case 9:
+        openInstructions();
+        break;
+    default:
+        break;
+    }
 }
 
 QString MainForm::prizeName(int flag) const
 {
-    return m_prizeSettings ? m_prizeSettings->fieldText(prizeLevel(flag).prizeField) : QString();
+    return m_event->plan().prize(flag);
 }
 
 void MainForm::setButtonColumnShown(bool shown)
@@ -291,17 +282,35 @@ void MainForm::buildControls()
                         Command5, Command7, Command8, Command9};
     for (size_t k = 1; k < std::size(order); ++k)
         setTabOrder(order[k - 1], order[k]);
-    // The buttons show the event's buttons; a click on any view is the same press.
-    for (int number = 1; number <= DrawEvent::kButtons; ++number) {
-        QPushButton *button = commandButton(number);
-        connect(button, &QPushButton::clicked, m_event, [this, number] { m_event->press(number); });
-    }
-    connect(m_event, &DrawEvent::pressed, this, &MainForm::onPressed);
-    connect(m_event, &DrawEvent::buttonChanged, this, [this](int number) {
+    // The buttons show the event's buttons; each click is the handler of its own name, one
+    // press of the event.
+    connect(Command1, &QPushButton::clicked, this, &MainForm::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &MainForm::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &MainForm::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &MainForm::Command4_Click);
+    connect(Command5, &QPushButton::clicked, this, &MainForm::Command5_Click);
+    connect(Command6, &QPushButton::clicked, this, &MainForm::Command6_Click);
+    connect(Command7, &QPushButton::clicked, this, &MainForm::Command7_Click);
+    connect(Command8, &QPushButton::clicked, this, &MainForm::Command8_Click);
+    connect(Command9, &QPushButton::clicked, this, &MainForm::Command9_Click);
+    connect(m_event, &DrawEvent::operatorWindowWanted, this, &MainForm::openOperatorWindow);
+    connect(m_event, &DrawEvent::levelPressed, this, &MainForm::onLevelPressed);
+    connect(m_event, &DrawEvent::phaseChanged, this, &MainForm::onPhaseChanged);
+    connect(m_event, &DrawEvent::rollStarted, this, &MainForm::onRollStarted);
+    connect(m_event, &DrawEvent::ticked, this, &MainForm::showTick);
+    connect(m_event, &DrawEvent::roundStopped, this, &MainForm::onRoundStopped);
+    connect(m_event, &DrawEvent::redrawStopped, this, &MainForm::onRedrawStopped);
+    connect(m_event, &DrawEvent::stopNotRecorded, this, &MainForm::onStopNotRecorded);
+    connect(m_event, &DrawEvent::eventEnded, this, &MainForm::onEventEnded);
+    connect(m_event, &DrawEvent::resultsDue, this, &MainForm::showResultsCaption);
+    const auto showButton = [this](int number) {
         const DrawEvent::Button &state = m_event->button(number);
         commandButton(number)->setEnabled(state.enabled);
         commandButton(number)->setText(state.text);
-    });
+    };
+    connect(m_event, &DrawEvent::buttonChanged, this, showButton);
+    for (int number = 1; number <= DrawEvent::kButtons; ++number)
+        showButton(number);
     m_list1Items = m_event->log();
     m_list2Items = m_event->acceptedLines();
     List1 = hiddenList(QStringLiteral("List1"), m_list1Items, twips(225, 180, 1410, 600), this);
@@ -316,7 +325,9 @@ void MainForm::buildControls()
     移动图3->setGeometry(twips(-6120, 9405, 6720, 5595));
     移动图3->setPicture(QImage(QStringLiteral(":/design/caption.bmp")));
 
-    Timer1 = new IntervalTimer(QStringLiteral("Timer1"), 60, false, this);
+    // The stage's mirror of the event's roll: on while names roll. The event's own clock ticks
+    // every 60 ms; Timer1 has no interval of its own.
+    Timer1 = new IntervalTimer(QStringLiteral("Timer1"), 0, false, this);
     Timer2 = new IntervalTimer(QStringLiteral("Timer2"), 300, true, this);
     Timer3 = new IntervalTimer(QStringLiteral("Timer3"), 250, true, this);
     timScrollText = new IntervalTimer(QStringLiteral("timScrollText"), 1, false, this);
@@ -324,9 +335,6 @@ void MainForm::buildControls()
     connect(Timer2, &IntervalTimer::Timer, this, &MainForm::Timer2_Timer);
     connect(Timer3, &IntervalTimer::Timer, this, &MainForm::Timer3_Timer);
     connect(timScrollText, &IntervalTimer::Timer, this, &MainForm::timScrollText_Timer);
-    m_resultsReturn = new QTimer(this);
-    m_resultsReturn->setSingleShot(true);
-    connect(m_resultsReturn, &QTimer::timeout, this, &MainForm::showResultsCaption);
     m_captionFrames = new QTimer(this);
     m_captionFrames->setTimerType(Qt::PreciseTimer);
     connect(m_captionFrames, &QTimer::timeout, this, &MainForm::composeCaptionFrame);
@@ -351,8 +359,6 @@ void MainForm::Form_Load()
 
     ResizeInit(this);
 
-    for (int number : {1, 2, 3, 4, 6, 8})
-        m_event->setEnabled(number, false);
     for (QWidget *widget : {static_cast<QWidget *>(Label6), static_cast<QWidget *>(Label7),
                             static_cast<QWidget *>(List2)})
         widget->setVisible(false);
@@ -464,7 +470,32 @@ void MainForm::paintEvent(QPaintEvent *event)
         painter.drawImage(r.topLeft(), m_stagePicture, r);
 }
 
+void MainForm::Command1_Click()
+{
+    pressAsOperator(1);
+}
+
 void MainForm::Command5_Click()
+{
+    pressAsOperator(5);
+}
+
+void MainForm::Command7_Click()
+{
+    pressAsOperator(7);
+}
+
+void MainForm::Command8_Click()
+{
+    pressAsOperator(8);
+}
+
+void MainForm::Command9_Click()
+{
+    pressAsOperator(9);
+}
+
+void MainForm::openPrizeSettings()
 {
     Label6->setVisible(false);
     m_recordCode->setVisible(false);
@@ -487,13 +518,10 @@ PrizeSettingsForm *MainForm::prizeSettings()
 
 void MainForm::onSettingsAccepted()
 {
-    m_event->setEnabled(1, true);
-    m_event->setEnabled(5, false);
-    // The levels' rounds as configured, before any roster: the load sets the same again.
-    m_event->setCounters(settingsCounts());
+    m_event->confirmPlan(m_prizeSettings->plan());
 }
 
-void MainForm::Command8_Click()
+void MainForm::openStartLock()
 {
     if (!m_startLock) {
         m_startLock = new StartLockForm();
@@ -519,14 +547,14 @@ void MainForm::onUnlocked()
         showLastCountedRound();
 }
 
-void MainForm::Command9_Click()
+void MainForm::openInstructions()
 {
     if (!m_instructions)
         m_instructions = new InstructionsForm();
     m_instructions->showForward();
 }
 
-void MainForm::Command7_Click()
+void MainForm::confirmClose()
 {
     const auto answer =
         showMessage(QStringLiteral("确定要关闭抽奖系统吗？"), QStringLiteral("抽奖系统警告"),
@@ -550,8 +578,6 @@ void MainForm::closeEvent(QCloseEvent *event)
     revealIfFinished();
     m_record.close();
     m_closing = true;
-    if (m_pauseLoop)
-        m_pauseLoop->quit();
     // Hidden secondary windows would keep the program alive; the start lock stays open.
     for (QWidget *window : {static_cast<QWidget *>(m_prizeSettings.data()),
                             static_cast<QWidget *>(m_instructions.data())}) {

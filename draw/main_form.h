@@ -6,18 +6,19 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <vector>
 
-#include "effects/caption_frame.h"
-#include "event/draw_event.h"
-#include "event/presenter_rule.h"
-#include "record/event_record.h"
-#include "roster/roster_sheet.h"
 #include "dialogs/instructions_form.h"
 #include "dialogs/prize_settings_form.h"
 #include "dialogs/public_numbers_form.h"
 #include "dialogs/redraw_form.h"
 #include "dialogs/start_lock_form.h"
+#include "effects/caption_frame.h"
+#include "event/draw_event.h"
+#include "event/presenter_rule.h"
+#include "record/event_record.h"
+#include "roster/roster_sheet.h"
 
 class AutoSizeLabel;
 class IntervalTimer;
@@ -88,8 +89,8 @@ public:
     const ResultsFile &resultsFile() const { return m_record.resultsFile(); }
     // Whether a level's roll or a redraw is running now.
     bool isRolling() const;
-    // How long the stage waits before the results scroll (5 s; tests shorten it).
-    int resultsPauseMs = 5000;
+    // How long the stage waits before the results scroll: the event's end pause (5 s).
+    int &resultsPauseMs;
     // A stop counts only this long after its roll started (0.5 s; tests that draw many rounds
     // set it to 0).
     int &minimumRollMs;
@@ -166,15 +167,25 @@ private:
     void InitScrollText();
     void StartScrollText(qint16 nInterval);
 
-    // The prize-level draw, one procedure for the three buttons.
-    void levelClick(int flag);
-    void startRoll(const PrizeLevel &level);
-    void stopRoll(const PrizeLevel &level);
-    void closeLevel(const PrizeLevel &level);
+    // The stage follows the event: a press goes in, its signals come out.
+    void pressAsOperator(int number);
+    void openOperatorWindow(int number);
+    void readRoster();
+    void openPrizeSettings();
+    void openStartLock();
+    void openInstructions();
+    void confirmClose();
+    void onPhaseChanged();
+    void onLevelPressed(int flag);
+    void onRollStarted(int flag, bool redraw);
+    void showTick(const QStringList &names);
+    void onRoundStopped(int flag, int round, const QString &winners);
+    void onRedrawStopped(int flag, int round);
+    void onStopNotRecorded();
+    void onEventEnded();
+    // A box that follows a press: at once for the operator's click, after the answer otherwise.
+    void afterPress(const std::function<void()> &tell);
     void afterRecordWrite();
-    // A stop whose record could not reach the disk: the message, and the level (or the redraw)
-    // as it was before its roll.
-    void abandonRoll();
     void reportWriteFailure();
     void showRecordCode();
     // The draw anyone can recompute: the 承诺码 on stage from the roster's load to the
@@ -190,22 +201,13 @@ private:
     // A roll after the end steps have begun has the stage to itself: the results caption stops
     // and hides, and comes back, read again from the file, the end's pause after the stop.
     void clearStageForLateRoll();
-    void afterLateStop();
     void showResultsCaption();
     void reportWorkbookFailure(bool afterStop = false); // once per event
     bool continueEvent(const Record::UnfinishedEvent &event);
 
-    // 补抽: redrawing the absent winners of the last stopped round.
-    void startRedraw(const QList<int> &ticked);
-    void stopRedraw();
+    // 补抽: its window opened, or brought forward with its reminder while it waits.
+    void openRedrawWindowForward();
     QPushButton *commandButton(int number) const;
-    // A level's button while the 补抽 window waits: the window comes forward instead.
-    void remindRedraw();
-    // With the stage unseen, whether the operator still wants the start or the stop.
-    bool goAheadUnseen(bool stop);
-    // The six counts of the prize settings as the draw reads them: c1 c2 c3 g1 g2 g3 n1 n2 n3.
-    std::array<std::optional<qint16>, 9> settingsCounts();
-    void onPressed(int number); // a button pressed on any view
 
     void onSettingsAccepted();
     void onUnlocked();
@@ -273,9 +275,6 @@ private:
     bool m_noticeBeforeRoll = false; // Label6 was shown when the running roll started
     DrawEvent::Redraw &m_redraw;
     QPointer<RedrawForm> m_redrawForm;
-    QEventLoop *m_pauseLoop = nullptr;
-    QTimer *m_resultsReturn = nullptr; // the pause after a late stop
-    bool m_lateRoll = false;           // the caption waits for a late stop's pause
     PointerHider *m_pointer = nullptr;
     PresenterKeys *m_presenterKeys = nullptr;
     int m_captionHeight = 0; // the display's height when the pass began

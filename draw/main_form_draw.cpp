@@ -1,23 +1,19 @@
-// The prize-level draw: the rolling display and the three level buttons.
-#include <QEventLoop>
-#include <QPointer>
+// The stage's face of the prize-level draw: the event rolls, stops and ends; the stage shows it.
 #include <QPushButton>
 #include <QTimer>
 
+#include "dialogs/operator_press.h"
 #include "draw/main_form.h"
 #include "draw/names_label.h"
 #include "event/prize_levels.h"
-#include "event/random_pick.h"
-#include "platform/interval_timer.h"
 #include "platform/gui/media_player.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/picture_box.h"
+#include "platform/interval_timer.h"
 #include "roster/roster.h"
-#include "dialogs/prize_settings_form.h"
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 constexpr double kRollingPoints = 52;
 
 void setPointSize(QWidget *label, double points)
@@ -33,83 +29,67 @@ void setPointSize(QWidget *label, double points)
 
 void MainForm::Timer1_Timer()
 {
+    // One tick of the roll; the names reach the stage through the event's signal.
+    m_event->tick();
+}
+
+void MainForm::showTick(const QStringList &names)
+{
     setPointSize(Label1, kRollingPoints);
     QString text;
-    for (const QString &name : m_event->pickRoll())
-        text += name + kCrLf;
+    for (const QString &name : names)
+        text += name + QStringLiteral("\r\n");
     Label1->setCaption(text);
-    m_event->rollTicked = true;
 }
 
 void MainForm::Command2_Click()
 {
-    levelClick(3);
+    pressAsOperator(2);
 }
 
 void MainForm::Command3_Click()
 {
-    levelClick(2);
+    pressAsOperator(3);
 }
 
 void MainForm::Command4_Click()
 {
-    levelClick(1);
+    pressAsOperator(4);
 }
 
-void MainForm::levelClick(int flag)
+void MainForm::pressAsOperator(int number)
 {
-    // The 补抽 window holds the event until it is answered: the round before could never be
-    // redrawn once the next roll starts.
-    if (openRedrawWindow()) {
-        remindRedraw();
-        return;
-    }
-    const PrizeLevel &level = prizeLevel(flag);
-    // With the hall unable to see the stage, a start or a stop is asked first (a stop too soon
-    // is ignored as ever, without a question).
-    const bool stopping = Timer1->isEnabled() && nflag == flag;
-    const bool acts = stopping ? m_event->rollCanStop() : m_event->levelCanStart(flag);
-    if (acts && !goAheadUnseen(stopping))
-        return;
-    if (level.stopsWaitingTune)
+    OperatorPress::press(*m_event, number);
+}
+
+void MainForm::onLevelPressed(int flag)
+{
+    if (prizeLevel(flag).stopsWaitingTune)
         WindowsMediaPlayer2->stop();
-    const DrawEvent::LevelClick click = m_event->clickLevel(level, Timer1->isEnabled());
-    switch (click.kind) {
-    case DrawEvent::LevelClick::Kind::Refused:
-        if (!click.refusal.isEmpty())
-            showMessage(click.refusal);
-        break;
-    case DrawEvent::LevelClick::Kind::Start:
-        startRoll(level);
-        break;
-    case DrawEvent::LevelClick::Kind::Stop:
-        stopRoll(level);
-        break;
-    }
+}
+
+void MainForm::onPhaseChanged()
+{
+    // Timer1 is the stage's mirror of the event's roll: on while names roll. The event's own
+    // clock ticks; Timer1 has no interval of its own.
+    Timer1->setEnabled(m_event->isRolling());
+    if (m_redrawForm && m_event->isRolling())
+        m_redrawForm->close();
 }
 
 void MainForm::clearStageForLateRoll()
 {
-    m_resultsReturn->stop();
     if (!m_record.hasEnded())
         return; // the end steps have not begun: nothing scrolls
     timScrollText->setEnabled(false);
     m_captionFrames->stop();
     移动图1->setVisible(false);
-    m_lateRoll = true;
-}
-
-void MainForm::afterLateStop()
-{
-    if (m_lateRoll && !m_pauseLoop)
-        m_resultsReturn->start(resultsPauseMs);
 }
 
 void MainForm::showResultsCaption()
 {
-    if (Timer1->isEnabled() || m_closing)
+    if (m_event->isRolling() || m_closing)
         return; // a roll has the stage; its stop brings the caption back
-    m_lateRoll = false;
     LoadFileLines(str2, mstrScrollText);
     InitScrollText();
     StartScrollText(10);
@@ -117,40 +97,50 @@ void MainForm::showResultsCaption()
     Label2->setVisible(false);
 }
 
-void MainForm::startRoll(const PrizeLevel &level)
+void MainForm::onRollStarted(int flag, bool redraw)
 {
+    const PrizeLevel &level = prizeLevel(flag);
     clearStageForLateRoll();
-    m_event->beginRoll(level);
-    if (m_redrawForm)
-        m_redrawForm->close();
-    Timer1->setEnabled(true);
+    m_noticeBeforeRoll = Label6->isVisible();
+    showResultsNotice(false);
     Label2->setVisible(false);
-    Label2->setCaption(QString());
-    if (level.resetsWinnersFont)
-        setPointSize(Label2, kRollingPoints);
+    if (!redraw) {
+        Label2->setCaption(QString());
+        if (level.resetsWinnersFont)
+            setPointSize(Label2, kRollingPoints);
+    }
     Label5->setText(QString());
     // The last round's names must not stand on stage as if they were this round's.
     Label1->setCaption(QString());
     Label1->setVisible(true);
     WindowsMediaPlayer1->play();
-    m_noticeBeforeRoll = Label6->isVisible();
-    showResultsNotice(false);
     Label8->setVisible(true);
-    Label8->setText(level.announcement);
+    Label8->setText(redraw ? level.name + QStringLiteral("的补抽正在火热进行中 ……")
+                           : level.announcement);
     Label5->setVisible(true);
-    Label5->setText(QStringLiteral("奖励") + prizeSettings()->fieldText(level.prizeField));
+    Label5->setText(QStringLiteral("奖励") + m_event->plan().prize(flag));
 }
 
-void MainForm::abandonRoll()
+void MainForm::onStopNotRecorded()
 {
-    Timer1->setEnabled(false);
     WindowsMediaPlayer1->pause();
     Label8->setText(QString());
     Label8->setVisible(false);
     Label1->setCaption(QString());
     Label1->setVisible(false);
     Label5->setText(QString());
-    m_event->lastPicks.clear();
+    showResultsNotice(m_noticeBeforeRoll);
+    afterPress([this] { reportWriteFailure(); });
+}
+
+void MainForm::afterPress(const std::function<void()> &tell)
+{
+    // The operator's own click is told at once; a phone's tap or a key is answered first and
+    // the box follows, so that no press from the hall waits on a box.
+    if (m_event->lastPressFrom() == PressFrom::Mouse)
+        tell();
+    else
+        QTimer::singleShot(0, this, tell);
 }
 
 void MainForm::reportWriteFailure()
@@ -172,47 +162,45 @@ void MainForm::showResultsNotice(bool shown)
     showRecordCode();
 }
 
-void MainForm::stopRoll(const PrizeLevel &level)
+void MainForm::onRoundStopped(int flag, int round, const QString &winners)
 {
-    // A stop before the roll has shown names, or sooner than the hall can see it roll (a double
-    // click, a double press of the remote), is ignored: the roll goes on.
-    if (!m_event->rollCanStop())
-        return;
-    const DrawEvent::Stop stop = m_event->recordStop(level);
-    if (!stop.counted) {
-        abandonRoll();
-        showResultsNotice(m_noticeBeforeRoll);
-        reportWriteFailure();
-        return;
-    }
-    Timer1->setEnabled(false);
+    const PrizeLevel &level = prizeLevel(flag);
     WindowsMediaPlayer1->pause();
     Label8->setText(QString());
     Label8->setVisible(false);
-
-    // The round's winners are the names on stage at this instant.
-    const QString winners = Results::trimBlanks(Label1->text());
     showResultsNotice(level.showsResultsNotice || m_noticeBeforeRoll);
-    const QStringList pieces = Results::winnerLines(winners);
-    if (!pieces.isEmpty()) {
+    if (!Results::winnerLines(winners).isEmpty()) {
         Label1->setVisible(false);
-        Label5->setText(roundHeading(level, stop.round, false));
+        Label5->setText(roundHeading(level, round, false));
         Label5->setVisible(true);
         Label2->setCaption(winners);
         Label2->setVisible(true);
     }
-    m_event->countStop(level, stop, pieces);
     Label3->setText(QString::number(iCount));
     afterRecordWrite();
-    afterLateStop();
-    if (m_event->roundsLeft(level.flag) == 0) {
-        QPointer<MainForm> alive(this);
-        closeLevel(level);
-        if (!alive || m_closing)
-            return;
-    }
-    // After the end's pause too, unless a level's roll started during it.
-    m_event->setEnabled(6, !m_redraw.winners.isEmpty() && !Timer1->isEnabled());
+}
+
+void MainForm::onRedrawStopped(int flag, int round)
+{
+    const PrizeLevel &level = prizeLevel(flag);
+    WindowsMediaPlayer1->pause();
+    Label3->setText(QString::number(iCount));
+    Label8->setText(QString());
+    Label8->setVisible(false);
+    Label5->setText(roundHeading(level, round, true));
+    Label5->setVisible(true);
+    Label1->setVisible(false);
+    // The round as it now stands: who is new is marked, in the place of whom they replace.
+    Label2->setCaption(m_event->standingText());
+    Label2->setVisible(true);
+    showResultsNotice(m_noticeBeforeRoll);
+    afterRecordWrite();
+}
+
+void MainForm::onEventEnded()
+{
+    showRecordCode(); // the code the hall photographs includes the reveal
+    WindowsMediaPlayer2->play();
 }
 
 void MainForm::afterRecordWrite()
@@ -220,7 +208,7 @@ void MainForm::afterRecordWrite()
     // A round after the first prize's last one joins the results that scroll on the stage.
     if (m_record.hasEnded())
         LoadFileLines(str2, mstrScrollText);
-    reportWorkbookFailure(true);
+    afterPress([this] { reportWorkbookFailure(true); });
 }
 
 void MainForm::reportWorkbookFailure(bool afterStop)
@@ -232,34 +220,4 @@ void MainForm::reportWorkbookFailure(bool afterStop)
         afterStop ? QStringLiteral("本轮结果有效：已经写入中奖名单文件和抽奖记录。\n") : QString();
     showMessage(counted + QStringLiteral("中奖名单表格暂时无法写入：") + m_record.workbookPath() +
                 QStringLiteral("\n表格会在下一次停止或下次启动程序时重新写入。"));
-}
-
-void MainForm::closeLevel(const PrizeLevel &level)
-{
-    m_event->closeLevel(level);
-    if (level.endsEvent) {
-        m_record.endEvent();
-        revealIfFinished();
-        WindowsMediaPlayer2->play();
-
-        // Let the stage go on (timers, clicks) for the pause, then show the results.
-        QPointer<MainForm> alive(this);
-        QEventLoop pause;
-        m_pauseLoop = &pause;
-        QTimer::singleShot(resultsPauseMs, &pause, &QEventLoop::quit);
-        pause.exec();
-        if (!alive)
-            return;
-        m_pauseLoop = nullptr;
-        if (m_closing)
-            return; // closed during the pause: nothing more happens
-        // A roll started during the pause has the stage; its stop's pause brings the results.
-        if (m_lateRoll)
-            afterLateStop();
-        else
-            showResultsCaption();
-    }
-    // A level started during the pause keeps its own flag.
-    if (nflag == level.flag)
-        nflag = 0;
 }

@@ -63,10 +63,6 @@ void MainForm::openPublicNumbers()
 
 void MainForm::revealIfFinished()
 {
-    // Only once nothing is left to draw: the secret foretells every tick still to come.
-    if (!m_event->str2.isEmpty() && m_event->roundsLeft(1) == 0 && m_event->roundsLeft(2) == 0 &&
-        m_event->roundsLeft(3) == 0) {
-        m_event->revealSecret();
-        showRecordCode(); // the code the hall photographs includes the reveal
-    }
+    m_event->revealIfFinished();
+    showRecordCode(); // the code the hall photographs includes the reveal
 }

@@ -4,6 +4,7 @@
 #include <QStringListModel>
 #include <numeric>
 
+#include "dialogs/prize_settings_form.h"
 #include "draw/main_form.h"
 #include "draw/names_label.h"
 #include "event/event_log.h"
@@ -15,7 +16,6 @@
 #include "platform/text_codec.h"
 #include "record/startup_survey.h"
 #include "roster/roster.h"
-#include "dialogs/prize_settings_form.h"
 
 namespace {
 
@@ -67,14 +67,18 @@ void MainForm::offerUnfinishedEvent()
     if (!survey.offer)
         return;
     const Record::UnfinishedEvent &event = *survey.offer;
+    // The console's next step says what the event waits for while the question is open.
+    m_event->setQuestionOpen(QStringLiteral("是否继续未完成的抽奖"));
     for (;;) {
         if (offer(event) == MessageBoxService::Answer::Ok) {
+            m_event->setQuestionOpen(QString());
             continueEvent(event);
             return;
         }
         if (confirmSetAside())
             break;
     }
+    m_event->setQuestionOpen(QString());
     // A fresh start: the interrupted event is not offered again, and its files stay as they are.
     Record::setAside(event);
 }
@@ -133,8 +137,16 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
     Label4->setCaption(start.company);
     Label9->setText(start.activity);
     PrizeSettingsForm *settings = prizeSettings();
-    for (int field = 1; field <= 11; ++field)
+    PrizePlan plan;
+    plan.confirmed = true;
+    for (int field = 1; field <= 11; ++field) {
         settings->field(field)->setText(start.fields[size_t(field)]);
+        plan.fields[size_t(field)] = start.fields[size_t(field)];
+    }
+    // The titles as the event recorded them, whatever the fields hold.
+    plan.fields[7] = start.company;
+    plan.fields[8] = start.activity;
+    m_event->setPlan(plan);
     m_event->continueFrom(event, std::move(pool), groups, std::move(ids));
     showCommitment();
     showCheckInCount();
@@ -158,8 +170,6 @@ void MainForm::showLastCountedRound()
     showResultsNotice(level.showsResultsNotice || m_record.hasEnded());
     if (m_record.hasEnded()) {
         // The first prize's last round was drawn: the end steps, as after its stop.
-        WindowsMediaPlayer2->play();
-        m_lateRoll = true;
-        afterLateStop();
+        WindowsMediaPlayer2->play(); // the event's end pause brings the results back
     }
 }

@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QStringListModel>
 
+#include "dialogs/prize_settings_form.h"
+#include "dialogs/roster_columns_form.h"
+#include "dialogs/window_setup.h"
 #include "draw/main_form.h"
 #include "event/random_pick.h"
 #include "platform/gui/auto_size_label.h"
@@ -15,9 +18,6 @@
 #include "record/keyed_draw.h"
 #include "roster/roster.h"
 #include "roster/roster_sheet.h"
-#include "dialogs/prize_settings_form.h"
-#include "dialogs/roster_columns_form.h"
-#include "dialogs/window_setup.h"
 
 void MainForm::LoadFileLines(const QString &strPath, QStringList &strLines)
 {
@@ -56,23 +56,12 @@ std::optional<MainForm::SheetChoice> MainForm::chooseSheetColumns(const QByteArr
     return SheetChoice{form.source(), form.pool(), form.rules()};
 }
 
-std::array<std::optional<qint16>, 9> MainForm::settingsCounts()
+void MainForm::readRoster()
 {
-    const int fields[] = {1, 3, 5, 1, 3, 5, 2, 4, 6};
-    std::array<std::optional<qint16>, 9> counts;
-    for (size_t k = 0; k < std::size(fields); ++k)
-        counts[k] = NumericText::toInt16(prizeSettings()->fieldText(fields[k]));
-    return counts;
-}
-
-void MainForm::Command1_Click()
-{
-    PrizeSettingsForm *settings = prizeSettings();
-    for (int field = 1; field <= 6; ++field) {
-        if (settings->fieldText(field).isEmpty()) {
-            showMessage(QStringLiteral("请先进行奖项设置！"));
-            return;
-        }
+    const PrizePlan &plan = m_event->plan();
+    if (!plan.countsFilled()) {
+        showMessage(QStringLiteral("请先进行奖项设置！"));
+        return;
     }
 
     FileDialogService::Request request;
@@ -135,17 +124,17 @@ void MainForm::Command1_Click()
 
     // The counts are converted before anything is written, so the journal records them; they
     // are stored after the results file exists, in their order, up to a text that fails.
-    const std::array<std::optional<qint16>, 9> counts = settingsCounts();
+    const std::array<std::optional<qint16>, 9> counts = plan.counters();
 
     const QDateTime now = QDateTime::currentDateTime();
     const QString resultsPath = Results::freePath(mstrPath, now);
     Journal::EventStart start;
-    start.company = Label4->text();
-    start.activity = Label9->text();
+    start.company = plan.company();
+    start.activity = plan.activity();
     start.loadTime = now.toString(Qt::ISODate);
     start.headerTime = Results::dateTimeText(now);
     for (int field = 1; field <= 11; ++field)
-        start.fields[size_t(field)] = settings->fieldText(field);
+        start.fields[size_t(field)] = plan.fields[size_t(field)];
     for (size_t k = 0; k < counts.size(); ++k)
         start.counters[k] = counts[k].value_or(0);
     const Record::Fingerprint roster = Record::fingerprintOf(*bytes);

@@ -1,6 +1,7 @@
 #include "event/draw_event.h"
 
 #include <QStringListModel>
+#include <memory>
 #include <numeric>
 
 #include "event/event_log.h"
@@ -11,10 +12,58 @@
 #include "record/results_file.h"
 #include "roster/roster_sheet.h"
 
+namespace {
+
+constexpr int kTickMs = 60;
+const QString kCrLf = QStringLiteral("\r\n");
+
+int levelOfButton(int button)
+{
+    return button == 4 ? 1 : button == 3 ? 2 : button == 2 ? 3 : 0;
+}
+
+PressAnswer refused(PressAnswer::Reason reason, int button, const QString &why,
+                    const QString &message = QString())
+{
+    PressAnswer answer;
+    answer.kind = PressAnswer::Kind::Refused;
+    answer.reason = reason;
+    answer.button = button;
+    answer.why = why;
+    answer.message = message;
+    return answer;
+}
+
+PressAnswer performed(int button)
+{
+    PressAnswer answer;
+    answer.kind = PressAnswer::Kind::Performed;
+    answer.button = button;
+    return answer;
+}
+
+} // namespace
+
 DrawEvent::DrawEvent(QObject *parent)
-    : QObject(parent), m_log(new QStringListModel(this)), m_accepted(new QStringListModel(this))
+    : QObject(parent), m_tickClock(new IntervalTimer(QStringLiteral("rollClock"), 0, false, this)),
+      m_endPause(new QTimer(this)), m_log(new QStringListModel(this)),
+      m_accepted(new QStringListModel(this))
 {
     setObjectName(QStringLiteral("event"));
+    m_clock = [timer = std::make_shared<QElapsedTimer>()] {
+        if (!timer->isValid())
+            timer->start();
+        return timer->elapsed();
+    };
+    // At the start only 奖项设置, 关闭 and 重要说明 can be pressed.
+    for (int number : {1, 2, 3, 4, 6, 8})
+        m_buttons[size_t(number - 1)].enabled = false;
+    m_tickClock->setInterval(kTickMs);
+    connect(m_tickClock, &IntervalTimer::Timer, this, &DrawEvent::tick);
+    m_endPause->setSingleShot(true);
+    // A coarse timer may fire 5 % early: the pause is never shorter than its five seconds.
+    m_endPause->setTimerType(Qt::PreciseTimer);
+    connect(m_endPause, &QTimer::timeout, this, &DrawEvent::onEndPauseOver);
     const char16_t *texts[] = {u"读取验证数据", u"三等奖", u"二等奖",     u"一等奖",  u"奖项设置",
                                u"补抽",         u"关闭",   u"启动抽奖机", u"重要说明"};
     for (size_t k = 0; k < m_buttons.size(); ++k)
@@ -49,12 +98,6 @@ void DrawEvent::setText(int number, const QString &text)
         return;
     b.text = text;
     emit buttonChanged(number);
-}
-
-void DrawEvent::press(int number)
-{
-    if (number >= 1 && number <= kButtons && isEnabled(number))
-        emit pressed(number);
 }
 
 int DrawEvent::presenterButton(bool rolling, bool redrawWindowOpen) const
@@ -248,9 +291,14 @@ void DrawEvent::takeShownFromPool()
     iCount = qint32(ST.size()) - 1;
 }
 
+qint64 DrawEvent::rollElapsedMs() const
+{
+    return m_rollStartedMs < 0 ? -1 : m_clock() - m_rollStartedMs;
+}
+
 bool DrawEvent::rollCanStop() const
 {
-    return rollTicked && rollClock.isValid() && rollClock.elapsed() >= minimumRollMs;
+    return rollTicked && m_rollStartedMs >= 0 && rollElapsedMs() >= minimumRollMs;
 }
 
 void DrawEvent::releaseOtherLevels(const PrizeLevel &level)
@@ -325,7 +373,7 @@ void DrawEvent::beginRoll(const PrizeLevel &level)
     redraw = Redraw();
     setEnabled(6, false);
     rollTicked = false;
-    rollClock.start();
+    m_rollStartedMs = m_clock();
     setText(levelButton(level.flag), QStringLiteral("停止"));
     fixSeed();
     ++rollNumber;
@@ -398,6 +446,10 @@ void DrawEvent::unlock()
             setEnabled(number, true);
     }
     setEnabled(8, false);
+    // A continued event whose last level was drawn shows its results again after the pause.
+    if (record.hasEnded())
+        startEndPause();
+    setPhase(restingPhase());
 }
 
 bool DrawEvent::beginRedraw(const QList<int> &ticked)
@@ -419,7 +471,7 @@ bool DrawEvent::beginRedraw(const QList<int> &ticked)
     }
     setText(6, QStringLiteral("停止"));
     rollTicked = false;
-    rollClock.start();
+    m_rollStartedMs = m_clock();
     fixSeed();
     ++rollNumber;
     tickNumber = 0;
@@ -493,6 +545,7 @@ void DrawEvent::load(const QString &resultsPath, Roster::Pool pool, const QStrin
     const bool anyone = !pool.accepted.isEmpty();
     takePool(resultsPath, std::move(pool), groups, start, std::move(ids));
     setEnabled(8, anyone);
+    setPhase(Phase::Loaded);
 }
 
 void DrawEvent::setCounters(const std::array<std::optional<qint16>, 9> &counts)
@@ -570,4 +623,327 @@ void DrawEvent::continueFrom(const Record::UnfinishedEvent &event, Roster::Pool 
         log.append(EventLog::linesOf(entry));
     m_log->setStringList(log);
     setEnabled(8, true);
+    setPhase(Phase::Loaded);
+}
+
+// The event's sequence: one decision for every press, the roll's clock, the stop, the end pause.
+
+void DrawEvent::setPhase(Phase phase)
+{
+    if (m_phase == phase)
+        return;
+    m_phase = phase;
+    emit phaseChanged(phase);
+}
+
+void DrawEvent::setPlan(const PrizePlan &plan)
+{
+    m_plan = plan;
+    emit phaseChanged(m_phase); // the views show the levels' prizes
+}
+
+void DrawEvent::confirmPlan(PrizePlan plan)
+{
+    plan.confirmed = true;
+    setPlan(plan);
+    setEnabled(1, true);
+    setEnabled(5, false);
+    // The levels' rounds as configured, before any roster: the load sets the same again.
+    setCounters(plan.counters());
+}
+
+void DrawEvent::setRedrawWindowOpen(bool open)
+{
+    m_redrawWindowOpen = open;
+    emit phaseChanged(m_phase);
+}
+
+void DrawEvent::setQuestionOpen(const QString &waitingFor)
+{
+    m_question = waitingFor;
+    emit phaseChanged(m_phase);
+}
+
+void DrawEvent::setStageUnseen(bool unseen)
+{
+    m_stageUnseen = unseen;
+    emit phaseChanged(m_phase);
+}
+
+DrawEvent::Phase DrawEvent::restingPhase() const
+{
+    if (!record.hasEnded())
+        return Phase::Idle;
+    return m_endPauseRunning ? Phase::EndPause : Phase::Finished;
+}
+
+PressAnswer DrawEvent::answerStop(int button, PressFrom from) const
+{
+    if (m_stageUnseen && from != PressFrom::Mouse) {
+        return refused(PressAnswer::Reason::StageUnseen, button,
+                       QStringLiteral("投影已断开：只能在电脑上操作"));
+    }
+    // A stop before the roll has shown names, or sooner than the hall can see it roll (a double
+    // click, a double press of the remote), is ignored: the roll goes on.
+    if (!rollCanStop())
+        return refused(PressAnswer::Reason::TooSoon, button, QStringLiteral("滚动刚刚开始"));
+    PressAnswer answer = performed(button);
+    if (m_stageUnseen) {
+        answer.kind = PressAnswer::Kind::Ask;
+        answer.question = QStringLiteral("投影已断开，观众看不到舞台。仍要停止吗？");
+    }
+    return answer;
+}
+
+PressAnswer DrawEvent::answerLevel(int flag, PressFrom from) const
+{
+    const int button = levelButton(flag);
+    if (!isEnabled(button))
+        return refused(PressAnswer::Reason::Disabled, button, QString());
+    if (m_redrawWindowOpen) {
+        return refused(PressAnswer::Reason::HeldByRedraw, button,
+                       QStringLiteral("补抽窗口打开：请在电脑上完成补抽"));
+    }
+    if (m_phase == Phase::Rolling && nflag == flag)
+        return answerStop(button, from);
+    if (isRolling())
+        return refused(PressAnswer::Reason::Disabled, button, QString());
+    if (roundsLeft(flag) <= 0)
+        return refused(PressAnswer::Reason::NothingToPress, button, QString());
+    if (eligibleUpperBound(flag) <= winnersPerRound(flag)) {
+        QString why;
+        if (drawsPresentOnly(flag)) {
+            why = QStringLiteral("已签到的人不够一轮：需要 %1 人，还有 %2 人")
+                      .arg(winnersPerRound(flag) + 2)
+                      .arg(eligibleUpperBound(flag) + 1);
+        } else {
+            why = QStringLiteral("%1的名单不够一轮").arg(prizeLevel(flag).name);
+        }
+        // The box the operator has always had, for a click of the mouse.
+        const QString message = iCount > 0
+                                    ? QStringLiteral("参与抽奖人数小于奖项数量，不用进行抽奖，"
+                                                     "请重新检查读入抽奖名单或者奖项设置！")
+                                    : QStringLiteral("请加载抽奖名单数据！");
+        return refused(PressAnswer::Reason::TooFewPeople, button, why,
+                       from == PressFrom::Mouse ? message : QString());
+    }
+    if (m_stageUnseen && from != PressFrom::Mouse) {
+        return refused(PressAnswer::Reason::StageUnseen, button,
+                       QStringLiteral("投影已断开：只能在电脑上操作"));
+    }
+    PressAnswer answer = performed(button);
+    if (m_stageUnseen) {
+        answer.kind = PressAnswer::Kind::Ask;
+        answer.question = QStringLiteral("投影已断开，观众看不到舞台。仍要开始吗？");
+    }
+    return answer;
+}
+
+PressAnswer DrawEvent::answer(int button, PressFrom from) const
+{
+    if (button < 1 || button > kButtons)
+        return refused(PressAnswer::Reason::NothingToPress, 0, QString());
+    if (const int flag = levelOfButton(button))
+        return answerLevel(flag, from);
+    if (button == 6 && m_phase == Phase::RedrawRolling)
+        return answerStop(button, from);
+    if (!isEnabled(button))
+        return refused(PressAnswer::Reason::Disabled, button, QString());
+    // The operator's windows open only for a click of the operator's own.
+    if (from != PressFrom::Mouse)
+        return refused(PressAnswer::Reason::NothingToPress, button, QString());
+    return performed(button);
+}
+
+PressAnswer DrawEvent::press(int button, PressFrom from, bool confirmed)
+{
+    PressAnswer answer = this->answer(button, from);
+    const int flag = levelOfButton(button);
+    // The 补抽 window comes forward instead of a level starting behind it.
+    if (answer.reason == PressAnswer::Reason::HeldByRedraw && from != PressFrom::Phone)
+        emit operatorWindowWanted(6);
+    if (answer.kind == PressAnswer::Kind::Ask && confirmed)
+        answer.kind = PressAnswer::Kind::Performed;
+    const bool starting = flag && !isRolling();
+    if (starting && (answer.performed() || answer.reason == PressAnswer::Reason::TooFewPeople))
+        emit levelPressed(flag);
+    if (!answer.performed())
+        return answer;
+    m_lastPressFrom = from;
+    if (flag && m_phase == Phase::Rolling)
+        performStop(flag);
+    else if (flag)
+        performStart(flag);
+    else if (button == 6 && m_phase == Phase::RedrawRolling)
+        performRedrawStop();
+    else
+        emit operatorWindowWanted(button);
+    return answer;
+}
+
+PressAnswer DrawEvent::answerNext(PressFrom from) const
+{
+    if (m_redrawWindowOpen) {
+        return refused(PressAnswer::Reason::HeldByRedraw, 6,
+                       QStringLiteral("补抽窗口打开：请在电脑上完成补抽"));
+    }
+    if (questionOpen() && !isRolling())
+        return refused(PressAnswer::Reason::HeldByQuestion, 0,
+                       QStringLiteral("等待回答：") + m_question);
+    const int button = presenterButton(isRolling(), false);
+    if (button == 0) {
+        int open = 0;
+        for (int flag = 1; flag <= 3; ++flag)
+            open += isEnabled(levelButton(flag)) ? 1 : 0;
+        if (open > 1) {
+            return refused(PressAnswer::Reason::ChooseLevel, 0,
+                           QStringLiteral("请在电脑上选择奖项"));
+        }
+        return refused(PressAnswer::Reason::NothingToPress, 0, QString());
+    }
+    return answer(button, from);
+}
+
+PressAnswer DrawEvent::pressNext(PressFrom from)
+{
+    const PressAnswer next = answerNext(from);
+    if (next.reason == PressAnswer::Reason::HeldByRedraw && from != PressFrom::Phone)
+        emit operatorWindowWanted(6);
+    if (!next.performed() || next.button == 0)
+        return next;
+    return press(next.button, from);
+}
+
+void DrawEvent::performStart(int flag)
+{
+    const PrizeLevel &level = prizeLevel(flag);
+    const LevelClick click = clickLevel(level, false);
+    if (click.kind != LevelClick::Kind::Start)
+        return; // answerLevel let through only what clickLevel starts
+    m_endPause->stop();
+    m_endPauseRunning = false;
+    beginRoll(level);
+    m_shownNames.clear();
+    setPhase(Phase::Rolling);
+    m_tickClock->setEnabled(true);
+    emit rollStarted(flag, false);
+}
+
+void DrawEvent::tick()
+{
+    if (!isRolling())
+        return;
+    m_shownNames = pickRoll();
+    rollTicked = true;
+    emit ticked(m_shownNames);
+}
+
+QString DrawEvent::shownText() const
+{
+    QString text;
+    for (const QString &name : m_shownNames)
+        text += name + kCrLf;
+    return Results::trimBlanks(text);
+}
+
+void DrawEvent::performStop(int flag)
+{
+    const PrizeLevel &level = prizeLevel(flag);
+    m_tickClock->setEnabled(false);
+    const Stop stop = recordStop(level);
+    if (!stop.counted) {
+        m_shownNames.clear();
+        setPhase(restingPhase());
+        if (record.hasEnded())
+            startEndPause();
+        emit stopNotRecorded(false);
+        return;
+    }
+    // The round's winners are the names on stage at this instant.
+    const QString winners = shownText();
+    countStop(level, stop, Results::winnerLines(winners));
+    const bool lastRound = roundsLeft(flag) == 0;
+    if (record.hasEnded())
+        startEndPause(); // a round after the end joins the results that scroll
+    setPhase(restingPhase());
+    emit roundStopped(flag, stop.round, winners);
+    if (lastRound) {
+        closeLevel(level);
+        if (level.endsEvent) {
+            record.endEvent();
+            revealIfFinished();
+            startEndPause();
+            setPhase(restingPhase());
+            emit eventEnded();
+        }
+    }
+    if (nflag == flag)
+        nflag = 0;
+    // After the end's pause too.
+    setEnabled(6, !redraw.winners.isEmpty());
+}
+
+PressAnswer DrawEvent::startRedraw(const QList<int> &ticked, bool confirmed)
+{
+    if (m_stageUnseen && !confirmed) {
+        PressAnswer ask;
+        ask.kind = PressAnswer::Kind::Ask;
+        ask.button = 6;
+        ask.question = QStringLiteral("投影已断开，观众看不到舞台。仍要开始吗？");
+        return ask;
+    }
+    m_lastPressFrom = PressFrom::Mouse;
+    if (!beginRedraw(ticked)) {
+        return refused(PressAnswer::Reason::TooFewPeople, 6, QStringLiteral("剩余人数不足"),
+                       QStringLiteral("剩余人数不足，无法补抽！"));
+    }
+    if (!redraw.rolling)
+        return performed(6); // nobody ticked
+    m_endPause->stop();
+    m_endPauseRunning = false;
+    m_shownNames.clear();
+    setPhase(Phase::RedrawRolling);
+    m_tickClock->setEnabled(true);
+    emit rollStarted(redraw.level, true);
+    return performed(6);
+}
+
+void DrawEvent::performRedrawStop()
+{
+    m_tickClock->setEnabled(false);
+    const int level = redraw.level;
+    const int round = redraw.round;
+    QList<Journal::Winner> replacements;
+    const bool counted = recordRedrawStop(&replacements);
+    if (record.hasEnded())
+        startEndPause();
+    setPhase(restingPhase());
+    if (!counted) {
+        m_shownNames.clear();
+        emit stopNotRecorded(true);
+        return;
+    }
+    emit redrawStopped(level, round);
+}
+
+void DrawEvent::startEndPause()
+{
+    m_endPauseRunning = true;
+    m_endPause->start(endPauseMs);
+}
+
+void DrawEvent::onEndPauseOver()
+{
+    m_endPauseRunning = false;
+    if (isRolling())
+        return; // the roll's stop starts the pause again
+    setPhase(restingPhase());
+    emit resultsDue();
+}
+
+void DrawEvent::revealIfFinished()
+{
+    // Only once nothing is left to draw: the secret foretells every tick still to come.
+    if (!str2.isEmpty() && roundsLeft(1) == 0 && roundsLeft(2) == 0 && roundsLeft(3) == 0)
+        revealSecret();
 }

@@ -4,10 +4,14 @@
 #include <QObject>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "event/check_ins.h"
+#include "event/press.h"
+#include "event/prize_plan.h"
+#include "platform/interval_timer.h"
 #include "record/event_record.h"
 #include "roster/roster.h"
 
@@ -32,6 +36,52 @@ public:
     explicit DrawEvent(QObject *parent = nullptr);
     ~DrawEvent() override; // closes the record's files
 
+    // Where the event stands. The views follow phaseChanged; nothing else moves it.
+    //   NoRoster --读取验证数据--> Loaded --启动抽奖机--> Idle
+    //   Idle --level pressed--> Rolling --stop--> Idle, or EndPause after the last level's
+    //   last round; Idle --补抽 started--> RedrawRolling --stop--> Idle
+    //   EndPause --5 s--> Finished; a roll may start in either and comes back to EndPause
+    enum class Phase { NoRoster, Loaded, Idle, Rolling, RedrawRolling, EndPause, Finished };
+    Phase phase() const { return m_phase; }
+    bool isRolling() const { return m_phase == Phase::Rolling || m_phase == Phase::RedrawRolling; }
+
+    // What holds the event from outside: the 补抽 window waiting for its answer, a question to
+    // the operator (继续抽奖), the projector gone so that the hall cannot see the stage.
+    void setRedrawWindowOpen(bool open);
+    bool redrawWindowOpen() const { return m_redrawWindowOpen; }
+    // `waitingFor`: what the open question asks ("是否继续未完成的抽奖"); empty when it closed.
+    void setQuestionOpen(const QString &waitingFor);
+    bool questionOpen() const { return !m_question.isEmpty(); }
+    void setStageUnseen(bool unseen);
+    bool stageUnseen() const { return m_stageUnseen; }
+
+    // The one place a press is decided, from any view: a button (Command1 … Command9), the
+    // console's 下一步, a presenter key, a phone's tap. `answer` tells what it would do now;
+    // `press` does it. A mouse press on a start or a stop while the stage is unseen is asked
+    // first: pressed again with `confirmed` once the operator said yes.
+    PressAnswer answer(int button, PressFrom from) const;
+    PressAnswer press(int button, PressFrom from = PressFrom::Mouse, bool confirmed = false);
+    // The press the draw needs next (the presenter's, 下一步's, the phone's), and doing it.
+    PressAnswer answerNext(PressFrom from) const;
+    PressAnswer pressNext(PressFrom from);
+    // 补抽 of the ticked positions among the last stop's winners, from the 补抽 window.
+    PressAnswer startRedraw(const QList<int> &ticked, bool confirmed = false);
+
+    // The run's plan: the titles and levels 奖项设置 confirmed (or the continued event's).
+    const PrizePlan &plan() const { return m_plan; }
+    void setPlan(const PrizePlan &plan);
+    // 奖项设置 confirmed with usable counts: the roster can be read next.
+    void confirmPlan(PrizePlan plan);
+
+    // Where the last performed press came from: a box that follows it waits for the press to be
+    // answered unless it was the operator's own click.
+    PressFrom lastPressFrom() const { return m_lastPressFrom; }
+
+    // One tick of the running roll: the event's own clock calls it every 60 ms.
+    void tick();
+    // The pause after the last level's last round before the results scroll (5 s).
+    int endPauseMs = 5000;
+
     // The state of the run, under the names the stage has always used.
     qint32 i = 0;                  // pick and winner loop counter
     QStringList ST;                // the roster pool: who is still in the draw
@@ -53,7 +103,11 @@ public:
     bool lastStopWasRedraw = false; // of the continued event, before the interruption
     std::vector<qint32> lastPicks;  // the pool indices the last tick showed
     bool rollTicked = false;        // the running roll has shown names
-    QElapsedTimer rollClock;        // since the running roll started
+    // How long the running roll has rolled, in milliseconds; -1 when none has started.
+    qint64 rollElapsedMs() const;
+    // The monotonic clock the roll's half second is measured on (milliseconds). Tests that draw
+    // many rounds move it on by the half second instead of waiting it out.
+    void setClock(std::function<qint64()> monotonicMs) { m_clock = std::move(monotonicMs); }
     struct LevelsBeforeRoll
     {
         std::array<bool, 3> enabled{};
@@ -89,6 +143,8 @@ public:
     }
     // The secret made public in the journal: at the end of a finished event and at its close.
     void revealSecret();
+    // The secret made public when nothing is left to draw (the last round, 关闭).
+    void revealIfFinished();
     // "1a2b 3c4d 5e6f 7a8b": the 承诺码 as the hall photographs it; empty without one.
     QString commitmentCode() const;
 
@@ -131,8 +187,6 @@ public:
     bool isEnabled(int number) const { return button(number).enabled; }
     void setEnabled(int number, bool enabled);
     void setText(int number, const QString &text);
-    // A click on a button of any view: the stage's handler runs, once, for whichever view.
-    void press(int number);
     // The button of a level: Command4 for the first prize, Command3, Command2.
     static int levelButton(int flag) { return flag == 1 ? 4 : flag == 2 ? 3 : 2; }
     // The button a presenter's key presses now: the rolling one, else the one level left open;
@@ -215,10 +269,54 @@ public:
 
 signals:
     void buttonChanged(int number);
-    void pressed(int number);
     void checkInsChanged();
+    void phaseChanged(DrawEvent::Phase phase);
+    // A press that opens one of the operator's windows: 读取验证数据, 奖项设置, the 补抽 window
+    // (opened, or brought forward while it holds the event), 关闭, 启动抽奖机, 重要说明.
+    void operatorWindowWanted(int button);
+    // A level's button went down: performed or refused by its pool (the waiting tune stops).
+    void levelPressed(int flag);
+    // A roll began: a level's (`redraw` false) or a 补抽 of `level`.
+    void rollStarted(int level, bool redraw);
+    // A tick's names, in the order the stage shows them.
+    void ticked(const QStringList &names);
+    // A counted stop: the round's winners as the last tick showed them, blanks trimmed.
+    void roundStopped(int level, int round, const QString &winnersText);
+    void redrawStopped(int level, int round);
+    // A stop whose record never reached the disk: the roll is void.
+    void stopNotRecorded(bool redraw);
+    // The last level's last round: the results file is closed, the end pause begins.
+    void eventEnded();
+    // The end pause is over: the results scroll.
+    void resultsDue();
 
 private:
+    void setPhase(Phase phase);
+    PressAnswer answerLevel(int flag, PressFrom from) const;
+    PressAnswer answerStop(int button, PressFrom from) const;
+    void performStart(int flag);
+    void performStop(int flag);
+    void performRedrawStop();
+    void startEndPause();
+    void onEndPauseOver();
+    // The phase between rolls: Idle, or EndPause/Finished once the event has ended.
+    Phase restingPhase() const;
+    // The last tick's names as the stage shows them, one per line.
+    QString shownText() const;
+
+    std::function<qint64()> m_clock;
+    qint64 m_rollStartedMs = -1;
+    Phase m_phase = Phase::NoRoster;
+    PrizePlan m_plan;
+    PressFrom m_lastPressFrom = PressFrom::Mouse;
+    bool m_redrawWindowOpen = false;
+    QString m_question;
+    bool m_stageUnseen = false;
+    bool m_endPauseRunning = false;
+    IntervalTimer *m_tickClock;
+    QTimer *m_endPause;
+    QStringList m_shownNames; // the names of the last tick
+
     // The pool as loaded (positions 0…), who may win which level, the accepted lines, the
     // record's file and the roster's fingerprint; 读取验证数据 and 奖项设置 close.
     void takePool(const QString &resultsPath, Roster::Pool pool, const QStringList &groups,

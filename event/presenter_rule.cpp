@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "event/draw_event.h"
+#include "event/press.h"
 #include "event/prize_levels.h"
 
 namespace PresenterRule {
@@ -40,18 +41,31 @@ QString roundOf(const DrawEvent &event, int flag)
 
 Answer of(const DrawEvent &event, const Situation &situation)
 {
-    if (situation.redrawWindowOpen)
-        return {Outcome::HeldByRedraw, 0};
+    // The 补抽 window holds the event whichever window has the keyboard.
+    if (event.redrawWindowOpen())
+        return {Outcome::HeldByRedraw, 0, QString()};
     if (!situation.keysReachTheDraw) {
-        return {situation.windowInFront.isEmpty() ? Outcome::NotInFront : Outcome::WindowInFront,
-                0};
+        return {situation.windowInFront.isEmpty() ? Outcome::NotInFront : Outcome::WindowInFront, 0,
+                QString()};
     }
-    const int button = event.presenterButton(situation.rolling, false);
-    if (button == 0)
-        return {openLevels(event).size() > 1 ? Outcome::ChooseLevel : Outcome::Nothing, 0};
-    if (situation.stageUnseen)
-        return {Outcome::StageUnseen, 0};
-    return {Outcome::Press, button};
+    const PressAnswer next = event.answerNext(PressFrom::PresenterKey);
+    using Reason = PressAnswer::Reason;
+    // A stop too soon is still the stop the key presses: the roll goes on until it may stop.
+    if (next.performed() || next.reason == Reason::TooSoon)
+        return {Outcome::Press, next.button, QString()};
+    switch (next.reason) {
+    case Reason::HeldByRedraw:
+        return {Outcome::HeldByRedraw, 0, next.why};
+    case Reason::StageUnseen:
+        return {Outcome::StageUnseen, 0, next.why};
+    case Reason::ChooseLevel:
+        return {Outcome::ChooseLevel, 0, next.why};
+    case Reason::TooFewPeople:
+    case Reason::HeldByQuestion:
+        return {Outcome::Refused, next.button, next.why};
+    default:
+        return {Outcome::Nothing, 0, QString()};
+    }
 }
 
 QString presenterLine(const DrawEvent &event, const Situation &situation)
@@ -63,7 +77,7 @@ QString presenterLine(const DrawEvent &event, const Situation &situation)
             return QStringLiteral("翻页笔：停止补抽滚动");
         const int flag = levelOfButton(answer.button);
         const QString name = prizeLevel(flag).name;
-        if (situation.rolling)
+        if (event.isRolling())
             return QStringLiteral("翻页笔：停止") + name + QStringLiteral("滚动");
         return QStringLiteral("翻页笔：开始") + name + roundOf(event, flag);
     }
@@ -78,6 +92,8 @@ QString presenterLine(const DrawEvent &event, const Situation &situation)
     case Outcome::ChooseLevel:
         return (openLevels(event).size() == 2 ? QStringLiteral("两个") : QStringLiteral("三个")) +
                QStringLiteral("奖项可选，请用鼠标选择");
+    case Outcome::Refused:
+        return QStringLiteral("翻页笔暂停：") + answer.why;
     case Outcome::Nothing:
         break;
     }
@@ -99,7 +115,7 @@ QString nextStep(const DrawEvent &event, Situation situation)
         }
         const int flag = levelOfButton(answer.button);
         const QString level = prizeLevel(flag).name + QStringLiteral(" ") + roundOf(event, flag);
-        if (situation.rolling)
+        if (event.isRolling())
             return QStringLiteral("停止 ") + level;
         return QStringLiteral("开始 %1，%2 人；名单剩余 %3 人")
             .arg(level)
@@ -113,6 +129,8 @@ QString nextStep(const DrawEvent &event, Situation situation)
     case Outcome::ChooseLevel:
         return QStringLiteral("选择奖项（") + openLevels(event).join(QStringLiteral("、")) +
                QStringLiteral("）");
+    case Outcome::Refused:
+        return answer.why;
     case Outcome::NotInFront:
     case Outcome::WindowInFront:
     case Outcome::Nothing:

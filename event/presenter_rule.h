@@ -4,18 +4,16 @@
 
 class DrawEvent;
 
-// What a press of the presenter's remote does now, and what the console says about it: one rule
-// for the keys, the console's 下一步 button and the lines that describe them.
+// What a press of the presenter's remote does now, and what the console says about it: the
+// event's own answer (DrawEvent::answerNext), put into the words of the keys, the console's 下一步
+// button and the lines that describe them.
 namespace PresenterRule {
 
-// What the program around the event is doing when the key goes down.
+// Where the keyboard is when the key goes down; everything else is the event's own answer.
 struct Situation
 {
-    bool rolling = false;          // a level's roll or a redraw runs
-    bool redrawWindowOpen = false; // the 补抽 window waits for its answer
-    bool stageUnseen = false;      // the projector went while two screens were in use
-    bool keysReachTheDraw = true;  // the stage or the console has the keyboard
-    QString windowInFront;         // the operator window that has the keyboard instead ("说明")
+    bool keysReachTheDraw = true; // the stage or the console has the keyboard
+    QString windowInFront;        // the operator window that has the keyboard instead ("说明")
 };
 
 enum class Outcome {
@@ -25,6 +23,7 @@ enum class Outcome {
     WindowInFront,
     StageUnseen, // the hall cannot see the stage: only the mouse starts or stops
     ChooseLevel, // more than one level is open
+    Refused,     // the event refuses the press: `why` says why (too few checked in, a question)
     Nothing,     // no step of the draw is the presenter's now
 };
 
@@ -32,6 +31,7 @@ struct Answer
 {
     Outcome outcome = Outcome::Nothing;
     int button = 0; // Command1 … Command9 when the outcome is Press
+    QString why;    // Refused: the event's reason
 };
 
 Answer of(const DrawEvent &event, const Situation &situation);

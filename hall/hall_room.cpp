@@ -30,31 +30,18 @@ CheckInResult::Kind kindOf(DrawEvent::CheckInOutcome::Kind kind)
     return To::NotSaved;
 }
 
-// The press reaches the draw whatever window has the keyboard, as the console's 下一步 does.
-PresenterRule::Situation asPressed(PresenterRule::Situation situation)
-{
-    situation.keysReachTheDraw = true;
-    situation.windowInFront.clear();
-    return situation;
-}
-
 } // namespace
 
-Room::Room(DrawEvent &event, std::function<PresenterRule::Situation()> situation,
-           std::function<void()> press, QObject *parent)
-    : QObject(parent), m_event(event)
+Room::Room(DrawEvent &event, QObject *parent) : QObject(parent), m_event(event)
 {
     Bridge bridge;
     bridge.checkIn = [&event](const QString &id, const QString &name, const QByteArray &phone) {
         return checkIn(event, id, name, phone);
     };
-    bridge.remoteState = [&event, situation] { return remoteState(event, situation()); };
-    bridge.remotePress = [&event, situation, press] {
-        if (!remoteState(event, situation()).pressable)
-            return false;
-        press();
-        return true;
-    };
+    bridge.remoteState = [&event] { return remoteState(event); };
+    // Answered at once in every phase: the stop is counted before the answer, the end's pause
+    // runs on without it.
+    bridge.remotePress = [&event] { return event.pressNext(PressFrom::Phone).performed(); };
     m_server = std::make_unique<Server>(std::move(bridge), this);
     connect(m_server.get(), &Server::runningChanged, this, &Room::onRunningChanged);
 }
@@ -83,23 +70,20 @@ QString Room::checkInByHand(const QString &id, const QString &name)
     return Pages::answerFor(checkIn(m_event, id, name, QByteArray()));
 }
 
-RemoteState Room::remoteState(const DrawEvent &event, PresenterRule::Situation situation)
+RemoteState Room::remoteState(const DrawEvent &event)
 {
-    situation = asPressed(situation);
-    const PresenterRule::Answer answer = PresenterRule::of(event, situation);
+    const PressAnswer answer = event.answerNext(PressFrom::Phone);
     RemoteState state;
-    state.rolling = situation.rolling;
-    state.pressable = answer.outcome == PresenterRule::Outcome::Press;
-    if (state.pressable && situation.rolling)
+    state.rolling = event.isRolling();
+    // The remote offers only what the event would do; a stop in the roll's first half second
+    // is the stop all the same, a moment early.
+    state.pressable = answer.performed() || answer.reason == PressAnswer::Reason::TooSoon;
+    if (state.pressable && state.rolling)
         state.nextPress = QStringLiteral("停止");
     else if (state.pressable)
-        state.nextPress = PresenterRule::nextStep(event, situation);
-    else if (answer.outcome == PresenterRule::Outcome::HeldByRedraw)
-        state.nextPress = QStringLiteral("补抽窗口打开：请在电脑上完成补抽");
-    else if (answer.outcome == PresenterRule::Outcome::StageUnseen)
-        state.nextPress = QStringLiteral("投影已断开：只能在电脑上操作");
-    else if (answer.outcome == PresenterRule::Outcome::ChooseLevel)
-        state.nextPress = QStringLiteral("请在电脑上选择奖项");
+        state.nextPress = PresenterRule::nextStep(event, {});
+    else
+        state.nextPress = answer.why;
     return state;
 }
 

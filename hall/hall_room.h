@@ -20,10 +20,9 @@ class Room : public QObject
 {
     Q_OBJECT
 public:
-    // `situation` and `press`: the stage's, for the presenter's keys; the remote's button is
-    // one more presenter key.
-    Room(DrawEvent &event, std::function<PresenterRule::Situation()> situation,
-         std::function<void()> press, QObject *parent = nullptr);
+    // The remote's button presses what the event's next press is, as a presenter key does,
+    // and is answered at once.
+    explicit Room(DrawEvent &event, QObject *parent = nullptr);
     ~Room() override;
 
     Server &server() { return *m_server; }
@@ -34,8 +33,8 @@ public:
     // The bridge's answers, as the server gets them (public for the tests and the benchmark).
     static CheckInResult checkIn(DrawEvent &event, const QString &id, const QString &name,
                                  const QByteArray &phone);
-    // What the remote's page shows: the press a key would make now, wherever the keyboard is.
-    static RemoteState remoteState(const DrawEvent &event, PresenterRule::Situation situation);
+    // What the remote's page shows: the event's answer to a phone's press now.
+    static RemoteState remoteState(const DrawEvent &event);
 
 signals:
     // Check-in is open at this URL: its QR code (one pixel a module) for the stage.

@@ -29,15 +29,15 @@
 #include "console/console_window.h"
 #include "console/screen_arrangement.h"
 #include "console/stage_screens.h"
-#include "event/presenter_rule.h"
-#include "event/prize_levels.h"
-#include "platform/gui/message_box.h"
-#include "support/stage.h"
 #include "dialogs/instructions_form.h"
 #include "dialogs/prize_settings_form.h"
 #include "dialogs/public_numbers_form.h"
 #include "dialogs/redraw_form.h"
 #include "dialogs/start_lock_form.h"
+#include "event/presenter_rule.h"
+#include "event/prize_levels.h"
+#include "platform/gui/message_box.h"
+#include "support/stage.h"
 
 namespace {
 
@@ -422,17 +422,16 @@ void TestConsole::projectorUnpluggedDuringTheEndsPause()
     drawRound(3);
     drawRound(2);
     MainForm &form = m_stage->form();
-    form.resultsPauseMs = 400;
     QStringList screensSeen;
     QTimer::singleShot(50, [&] { setProjector(false); });
     QTimer::singleShot(150, [&] { screensSeen << screenOf(&form); });
     QTimer::singleShot(200, [&] { setProjector(true); });
-    drawRound(1); // the last round: its stop waits the end's pause, with the screens changing
-    QCOMPARE(screensSeen, QStringList{QStringLiteral("laptop")});
+    drawRound(1); // the last round: the end's pause runs, with the screens changing
+    QTRY_COMPARE(screensSeen, QStringList{QStringLiteral("laptop")});
     QTRY_COMPARE(screenOf(&form), QStringLiteral("projector"));
     QTRY_VERIFY(m_screens->console()->isVisible());
     // The end steps ran: the results scroll, and 补抽 is open for the last round.
-    QTRY_VERIFY(m_stage->shown(QStringLiteral("移动图1")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_stage->shown(QStringLiteral("移动图1")), 8000);
     QVERIFY(
         m_screens->console()->findChild<QPushButton *>(QStringLiteral("Command6"))->isEnabled());
     QCOMPARE(form.ST.size(), 60 - 4 - 3 - 2);
@@ -764,14 +763,19 @@ void TestConsole::thePresenterLineSaysWhatAPressDoes()
     event.c3 = 3, event.g3 = allDrawn(enabled, rolling) ? 0 : 2, event.n3 = 4;
     event.c2 = 2, event.g2 = allDrawn(enabled, rolling) ? 0 : 1, event.n2 = 3;
     event.c1 = 2, event.g1 = allDrawn(enabled, rolling) ? 0 : 2, event.n1 = 2;
-    event.nflag = qint16(nflag);
-    event.redraw.rolling = redrawRolling;
+    event.poolOrigin.resize(40);
     event.redraw.level = 3;
     event.redraw.round = 1;
+    // The roll, the 补抽 window and the projector as the event has them.
+    if (redrawRolling) {
+        event.redraw.winners = {Journal::Winner{QStringLiteral("甲"), 0}};
+        QVERIFY(event.startRedraw({0}).performed());
+    } else if (rolling) {
+        QVERIFY(event.press(DrawEvent::levelButton(nflag)).performed());
+    }
+    event.setRedrawWindowOpen(redrawWindowOpen);
+    event.setStageUnseen(unseen);
     PresenterRule::Situation situation;
-    situation.rolling = rolling;
-    situation.redrawWindowOpen = redrawWindowOpen;
-    situation.stageUnseen = unseen;
     situation.keysReachTheDraw = inFront.isEmpty();
     situation.windowInFront = inFront == QStringLiteral("-") ? QString() : inFront;
     QCOMPARE(PresenterRule::presenterLine(event, situation), line);

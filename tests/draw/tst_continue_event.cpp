@@ -2,12 +2,12 @@
 #include <set>
 #include <sys/stat.h>
 
+#include "dialogs/prize_settings_form.h"
 #include "event/random_pick.h"
 #include "platform/text_codec.h"
 #include "record/event_journal.h"
 #include "record/event_record.h"
 #include "support/stage.h"
-#include "dialogs/prize_settings_form.h"
 
 // The offer at start-up to continue an interrupted event, through the real stage.
 class TestContinueEvent : public QObject
@@ -284,7 +284,8 @@ void TestContinueEvent::continuedEventEndsAsAnUninterruptedOne()
     m_stage->unlock();
     m_stage->drawRound(1);
     QVERIFY(!m_stage->form().resultsFile().isOpen());
-    QCOMPARE(m_stage->form().scrollTextLines(), resultLines());
+    // The results scroll once the end's five seconds have passed.
+    QTRY_COMPARE_WITH_TIMEOUT(m_stage->form().scrollTextLines(), resultLines(), 8000);
     QCOMPARE(resultLines().filter(QStringLiteral("次抽奖结果")).size(), 6);
     QCOMPARE(m_stage->enabledButtons(), (QStringList{"Command6", "Command7", "Command9"}));
 
@@ -321,7 +322,6 @@ void TestContinueEvent::stageShowsWhereTheEventStood()
     QVERIFY2(!lastWinners.isEmpty(), qPrintable(lines.mid(at).join(u'|')));
 
     nextStart(MessageBoxService::Answer::Ok);
-    m_stage->form().resultsPauseMs = 60;
     QVERIFY(m_stage->text(QStringLiteral("Label2")).isEmpty()); // locked: the start-up stage
     m_stage->unlock();
     QCOMPARE(m_stage->text(QStringLiteral("Label5")), heading);
@@ -330,7 +330,7 @@ void TestContinueEvent::stageShowsWhereTheEventStood()
         m_stage->text(QStringLiteral("Label2")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
         lastWinners);
     if (endSteps) {
-        QTRY_VERIFY(m_stage->shown(QStringLiteral("移动图1")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_stage->shown(QStringLiteral("移动图1")), 8000);
         QVERIFY(!m_stage->shown(QStringLiteral("Label2")));
         QCOMPARE(m_stage->form().scrollTextLines(), resultLines());
     } else {

@@ -3,14 +3,14 @@
 #include <QTimer>
 #include <set>
 
+#include "dialogs/prize_settings_form.h"
 #include "draw/names_label.h"
 #include "event/random_pick.h"
-#include "platform/interval_timer.h"
 #include "platform/gui/media_player.h"
+#include "platform/interval_timer.h"
 #include "platform/text_codec.h"
 #include "record/workbook.h"
 #include "support/stage.h"
-#include "dialogs/prize_settings_form.h"
 
 class TestDraw : public QObject
 {
@@ -309,18 +309,19 @@ void TestDraw::roundAfterFirstPrizeIsAppended()
 void TestDraw::resultsScrollAfterThePause()
 {
     startEvent(ProgramDir::people(10), 1, 2, 1, 1, 1, 1);
-    form().resultsPauseMs = 300;
     QElapsedTimer clock;
     clock.start();
     m_stage->drawRound(1);
-    QVERIFY(clock.elapsed() >= 250);
-    QCOMPARE(form().scrollTextLines(), resultLines());
+    // The stop is answered at once; the results scroll once the five seconds have passed.
+    QVERIFY(clock.elapsed() < 2000);
+    QVERIFY(form().scrollTextLines() != resultLines());
+    QTRY_COMPARE_WITH_TIMEOUT(form().scrollTextLines(), resultLines(), 8000);
+    QVERIFY(clock.elapsed() >= 5000);
 }
 
 void TestDraw::closingDuringThePauseEndsCleanly()
 {
     startEvent(ProgramDir::people(10), 1, 2, 1, 1, 1, 1);
-    form().resultsPauseMs = 5000;
     form().setAttribute(Qt::WA_DeleteOnClose);
     const QStringList before = form().scrollTextLines();
     const QString results = form().str2;

@@ -8,20 +8,20 @@
 #include <QTest>
 #include <QTimer>
 
+#include "dialogs/prize_settings_form.h"
+#include "dialogs/redraw_form.h"
 #include "event/random_pick.h"
-#include "roster/roster.h"
 #include "platform/fault_points.h"
 #include "platform/gui/file_dialog.h"
-#include "platform/interval_timer.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/picture_box.h"
 #include "platform/gui/pointer_hider.h"
+#include "platform/interval_timer.h"
 #include "platform/text_codec.h"
 #include "platform/translations.h"
 #include "record/verify.h"
+#include "roster/roster.h"
 #include "support/stage.h"
-#include "dialogs/prize_settings_form.h"
-#include "dialogs/redraw_form.h"
 
 // What the operator and the audience meet at a live event, through the real windows.
 class TestLiveEvent : public QObject
@@ -310,7 +310,8 @@ void TestLiveEvent::aDoubleStartIsOneRoll()
     QFETCH(bool, redraw);
     startEvent();
     m_stage->drawRound(3);
-    m_stage->form().minimumRollMs = 500;
+    m_stage->holdRollClock();
+    QCOMPARE(m_stage->form().minimumRollMs, 500);
     const QString button = redraw ? QStringLiteral("Command6") : QStringLiteral("Command2");
     m_stage->click(button);
     if (redraw)
@@ -321,7 +322,7 @@ void TestLiveEvent::aDoubleStartIsOneRoll()
     QVERIFY(rolling());
     QCOMPARE(m_stage->text(button), QStringLiteral("停止"));
     QCOMPARE(m_stage->log().size(), 3); // the first round's heading and its two names only
-    m_stage->form().minimumRollMs = 0;  // as if half a second had passed
+    m_stage->passMinimumRoll();
     m_stage->click(button);
     QVERIFY(!rolling());
 }

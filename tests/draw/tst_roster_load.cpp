@@ -3,9 +3,9 @@
 #include <QTest>
 #include <sys/stat.h>
 
+#include "dialogs/prize_settings_form.h"
 #include "platform/text_codec.h"
 #include "support/stage.h"
-#include "dialogs/prize_settings_form.h"
 
 class TestRosterLoad : public QObject
 {
@@ -97,7 +97,10 @@ void TestRosterLoad::cancelledDialogChangesNothing()
 void TestRosterLoad::emptyCountFieldAsksForSettings()
 {
     m_stage->confirmSettings();
-    m_stage->form().prizeSettings()->field(4)->setText(QString());
+    // A plan with a count left blank (the window itself never confirms one).
+    PrizePlan plan = m_stage->form().event().plan();
+    plan.fields[4].clear();
+    m_stage->form().event().setPlan(plan);
     m_stage->loadRoster(m_dir->writeRoster(QStringLiteral("r.vok"), {"a"}));
     QCOMPARE(m_stage->boxes.texts().last(), QStringLiteral("请先进行奖项设置！"));
     QVERIFY(m_stage->dialog.requests.isEmpty());

@@ -9,6 +9,7 @@
 // the driver (SIGKILL) the Nth time the record's writing passes the named point.
 #include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
@@ -17,11 +18,11 @@
 
 #include <csignal>
 
+#include "dialogs/prize_settings_form.h"
 #include "platform/fault_points.h"
 #include "platform/program_directory.h"
 #include "platform/single_instance.h"
 #include "support/stage.h"
-#include "dialogs/prize_settings_form.h"
 
 namespace {
 
@@ -69,6 +70,14 @@ void redrawFirst(MainForm *form)
     say(QStringLiteral("REDRAWN"));
 }
 
+// The stage goes on (the end's pause, its timers) until the test kills the driver.
+void waitToBeKilled()
+{
+    QEventLoop loop;
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Draws round after round of the first level in `order` whose button is enabled, as an operator
 // would, until no level button is enabled. With "r" in `order`, every stop is followed by a
 // redraw of its first name.
@@ -92,15 +101,21 @@ int drawToTheEnd(MainForm *form, const QString &order)
         form->Timer1_Timer();
         say(QStringLiteral("ROLLING %1").arg(level));
         QThread::msleep(2);
-        if (level == 1 && form->g1 == 1)
-            QTimer::singleShot(100, [] { say(QStringLiteral("PAUSING")); });
+        const bool lastOfEvent = level == 1 && form->g1 == 1;
         button->click();
         say(QStringLiteral("ROUND %1").arg(level));
+        if (lastOfEvent) {
+            // The operator waits in the end's pause a moment, as the hall applauds.
+            QEventLoop pause;
+            QTimer::singleShot(100, [] { say(QStringLiteral("PAUSING")); });
+            QTimer::singleShot(300, &pause, &QEventLoop::quit);
+            pause.exec();
+        }
         if (redraws)
             redrawFirst(form);
     }
     say(QStringLiteral("DONE"));
-    QThread::sleep(60); // wait to be killed
+    waitToBeKilled();
     return 0;
 }
 
@@ -134,7 +149,9 @@ int main(int argc, char *argv[])
         return 4;
     }
     auto *form = new MainForm();
-    form->minimumRollMs = 0; // a stop right after its start, as fast as the driver goes
+    // A stop right after its start, as fast as the driver goes: the roll's clock moves on by a
+    // second at every reading, so each stop finds its half second passed.
+    form->event().setClock([now = qint64(0)]() mutable { return now += 1000; });
     form->show();
 
     if (mode == QStringLiteral("settings")) {
@@ -148,7 +165,6 @@ int main(int argc, char *argv[])
         }
     }
 
-    form->resultsPauseMs = 1500;
     if (mode == QStringLiteral("continue")) {
         form->offerUnfinishedEvent();
         for (const QString &text : boxes.texts())
@@ -188,6 +204,6 @@ int main(int argc, char *argv[])
     }
     std::printf("DONE\n");
     std::fflush(stdout);
-    QThread::sleep(60); // wait to be killed
+    waitToBeKilled();
     return 0;
 }

@@ -7,13 +7,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "dialogs/roster_columns_form.h"
 #include "record/event_journal.h"
 #include "record/verify.h"
 #include "roster/roster.h"
 #include "support/journal_forgery.h"
 #include "support/sheet_files.h"
 #include "support/stage.h"
-#include "dialogs/roster_columns_form.h"
 
 using Outcome = DrawEvent::CheckInOutcome::Kind;
 
@@ -55,7 +55,6 @@ void TestCheckInEvent::init()
     m_sheet = m_dir->file(QStringLiteral("员工名单.xlsx"));
     SheetFiles::writeXlsx(m_sheet, SheetFiles::staff(200));
     m_stage = std::make_unique<Stage>(*m_dir);
-    m_stage->form().minimumRollMs = 0;
 }
 
 void TestCheckInEvent::cleanup()
@@ -158,8 +157,6 @@ void TestCheckInEvent::drawWholeEvent()
     m_stage->form().Timer1_Timer();
     m_stage.reset();
     m_stage = std::make_unique<Stage>(*m_dir);
-    m_stage->form().minimumRollMs = 0;
-    m_stage->form().resultsPauseMs = 0;
     m_stage->boxes.setNextAnswer(MessageBoxService::Answer::Ok);
     m_stage->form().offerUnfinishedEvent();
     QCOMPARE(event().checkIns.count(), 25);

@@ -3,12 +3,12 @@
 #include <QFile>
 #include <QTest>
 
+#include "dialogs/prize_settings_form.h"
+#include "dialogs/redraw_form.h"
 #include "e2e/results_reader.h"
 #include "event/random_pick.h"
 #include "platform/interval_timer.h"
 #include "support/stage.h"
-#include "dialogs/prize_settings_form.h"
-#include "dialogs/redraw_form.h"
 
 namespace {
 
@@ -116,7 +116,6 @@ void TestEvent::wholeEvent()
     }
 
     Stage stage(dir);
-    stage.form().resultsPauseMs = 50;
     stage.prepare(rosterPath);
     QCOMPARE(stage.form().ST, entries);
     QCOMPARE(stage.enabledButtons(),

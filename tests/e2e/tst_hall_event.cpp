@@ -60,9 +60,7 @@ void TestHallEvent::init()
     m_dir->writeRoster(QStringLiteral("roster.vok"), ProgramDir::people(20));
     m_stage = std::make_unique<Stage>(*m_dir);
     MainForm *stage = &m_stage->form();
-    m_room = new Hall::Room(
-        stage->event(), [stage] { return stage->presenterSituation(); },
-        [stage] { stage->presenterPress(); }, stage);
+    m_room = new Hall::Room(stage->event(), stage);
     connect(m_room, &Hall::Room::codeShown, stage, &MainForm::showCheckIn);
     connect(m_room, &Hall::Room::codeGone, stage, &MainForm::hideCheckIn);
 }
@@ -158,18 +156,18 @@ void TestHallEvent::remoteStateFollowsThePresenterRule()
     m_stage->confirmAndLoad(m_dir->file(QStringLiteral("roster.vok")));
     DrawEvent &event = m_stage->form().event();
     // Before the unlock no press of the draw's is the presenter's.
-    QVERIFY(!Hall::Room::remoteState(event, m_stage->form().presenterSituation()).pressable);
+    QVERIFY(!Hall::Room::remoteState(event).pressable);
     // Three levels open: the operator chooses one on the computer, as with the presenter's keys.
     m_stage->unlock();
-    Hall::RemoteState state = Hall::Room::remoteState(event, m_stage->form().presenterSituation());
+    Hall::RemoteState state = Hall::Room::remoteState(event);
     QVERIFY(!state.pressable);
     QCOMPARE(state.nextPress, QStringLiteral("请在电脑上选择奖项"));
     m_stage->drawRound(3);
-    state = Hall::Room::remoteState(event, m_stage->form().presenterSituation());
+    state = Hall::Room::remoteState(event);
     QVERIFY(state.pressable && !state.rolling);
     QVERIFY2(state.nextPress.contains(QStringLiteral("三等奖")), qPrintable(state.nextPress));
     m_stage->click(Stage::levelButton(3));
-    state = Hall::Room::remoteState(event, m_stage->form().presenterSituation());
+    state = Hall::Room::remoteState(event);
     QVERIFY(state.rolling);
     QCOMPARE(state.nextPress, QStringLiteral("停止"));
 }

@@ -13,6 +13,9 @@
 #include <QTimer>
 #include <functional>
 
+#include "dialogs/public_numbers_form.h"
+#include "dialogs/redraw_form.h"
+#include "dialogs/roster_columns_form.h"
 #include "record/event_journal.h"
 #include "record/event_record.h"
 #include "record/keyed_draw.h"
@@ -21,9 +24,6 @@
 #include "support/journal_forgery.h"
 #include "support/sheet_files.h"
 #include "support/stage.h"
-#include "dialogs/public_numbers_form.h"
-#include "dialogs/redraw_form.h"
-#include "dialogs/roster_columns_form.h"
 
 // A draw anyone can recompute, through the real windows: the 承诺码 on stage before the unlock,
 // the hall's numbers, a sheet with a rule, a 补抽, a kill mid-roll and a continue; then
@@ -81,7 +81,6 @@ void TestReplayEvent::init()
     m_sheet = m_dir->file(QStringLiteral("员工名单.xlsx"));
     SheetFiles::writeXlsx(m_sheet, SheetFiles::staff(40));
     m_stage = std::make_unique<Stage>(*m_dir);
-    m_stage->form().minimumRollMs = 0;
 }
 
 void TestReplayEvent::cleanup()
@@ -113,6 +112,7 @@ QStringList TestReplayEvent::drawRound(int flag, int ticks)
     for (int t = 0; t < ticks; ++t)
         m_stage->form().Timer1_Timer();
     const QString shown = m_stage->text(QStringLiteral("Label1"));
+    m_stage->passMinimumRoll();
     m_stage->click(Stage::levelButton(flag));
     QStringList names = shown.split(QStringLiteral("\r\n"));
     names.removeLast();
@@ -164,6 +164,7 @@ void TestReplayEvent::drawWholeEvent()
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("start")), Qt::LeftButton);
     for (int t = 0; t < 3; ++t)
         m_stage->form().Timer1_Timer();
+    m_stage->passMinimumRoll();
     m_stage->click(QStringLiteral("Command6"));
     drawRound(3, 2);
     // Killed mid-roll.
@@ -172,8 +173,6 @@ void TestReplayEvent::drawWholeEvent()
     m_stage.reset();
 
     m_stage = std::make_unique<Stage>(*m_dir);
-    m_stage->form().minimumRollMs = 0;
-    m_stage->form().resultsPauseMs = 0;
     m_stage->boxes.setNextAnswer(MessageBoxService::Answer::Ok);
     m_stage->form().offerUnfinishedEvent();
     QVERIFY(!m_stage->form().str2.isEmpty());
@@ -338,7 +337,6 @@ void TestReplayEvent::eventWithoutPublicNumbersRunsAsBefore()
 {
     loadSheet(untickOutsourced);
     m_stage->unlock();
-    m_stage->form().resultsPauseMs = 0;
     drawRound(3, 1);
     drawRound(3, 1);
     drawRound(2, 1);

@@ -1,21 +1,102 @@
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "event/draw_event.h"
 #include "event/prize_levels.h"
+#include "record/results_file.h"
 
-// The event's rules with no window at all: which button a presenter key presses, and how a
-// level's clicks open and close the levels. Both views present exactly this.
+// The event's sequence with no window at all: every press from every source is decided here,
+// the roll's clock and the end pause are the event's own.
 class TestDrawEvent : public QObject
 {
     Q_OBJECT
 private slots:
+    void init();
+    void cleanup();
+
     void presenterKeysPressTheButtonTheDrawNeeds_data();
     void presenterKeysPressTheButtonTheDrawNeeds();
     void aRefusedClickLeavesTheOtherLevelsOpen();
     void aLevelLocksTheOthersUntilItsLastRound();
     void pressesOnlyReachEnabledButtons();
+
+    void pressesByPhase_data();
+    void pressesByPhase();
+    void aStopWaitsForHalfASecondOfRolling();
+    void theLastStopIsAnsweredBeforeTheEndPause();
+    void theEndPauseRunsItsWholeLength();
+    void aLevelTooFewCheckedInIsNeverOffered();
+    void theStageUnseenAsksTheMouseAndRefusesTheHall();
+    void theRedrawWindowHoldsEveryLevel();
+
+private:
+    // A loaded event: `people` names, each level `rounds` rounds of `winners`.
+    void load(int people, int rounds, int winners);
+    void unlock() { m_event->unlock(); }
+    // A level's roll started and ticked until it may stop.
+    void startAndRoll(int flag);
+
+    QTemporaryDir *m_dir = nullptr;
+    DrawEvent *m_event = nullptr;
 };
+
+void TestDrawEvent::init()
+{
+    m_dir = new QTemporaryDir;
+    m_event = new DrawEvent;
+}
+
+void TestDrawEvent::cleanup()
+{
+    delete m_event;
+    delete m_dir;
+}
+
+void TestDrawEvent::load(int people, int rounds, int winners)
+{
+    PrizePlan plan;
+    for (int field : {1, 3, 5})
+        plan.fields[size_t(field)] = QString::number(rounds);
+    for (int field : {2, 4, 6})
+        plan.fields[size_t(field)] = QString::number(winners);
+    plan.fields[7] = QStringLiteral("公司");
+    plan.fields[8] = QStringLiteral("年会");
+    plan.fields[9] = QStringLiteral("电脑");
+    plan.fields[10] = QStringLiteral("手机");
+    plan.fields[11] = QStringLiteral("耳机");
+    m_event->confirmPlan(plan);
+
+    Roster::Pool pool;
+    for (int k = 1; k <= people; ++k)
+        pool.entries.append(QStringLiteral("P%1 某%1").arg(k, 3, 10, QLatin1Char('0')));
+    pool.accepted = pool.entries;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString path = Results::freePath(m_dir->path() + QLatin1Char('/'), now);
+    Journal::EventStart start;
+    start.company = plan.company();
+    start.activity = plan.activity();
+    start.loadTime = now.toString(Qt::ISODate);
+    start.headerTime = Results::dateTimeText(now);
+    start.fields = plan.fields;
+    const auto counters = plan.counters();
+    for (size_t k = 0; k < counters.size(); ++k)
+        start.counters[k] = counters[k].value_or(0);
+    start.rosterPath = m_dir->filePath(QStringLiteral("roster.vok"));
+    start.poolSize = pool.entries.size();
+    QVERIFY(m_event->record.start(path, start, QByteArray()));
+    m_event->load(path, std::move(pool), {}, start);
+    m_event->setCounters(counters);
+}
+
+void TestDrawEvent::startAndRoll(int flag)
+{
+    QVERIFY(m_event->press(DrawEvent::levelButton(flag), PressFrom::Mouse).performed());
+    QCOMPARE(m_event->phase(), DrawEvent::Phase::Rolling);
+    // The roll's own clock shows names; the stop is the stop once half a second has rolled.
+    QTRY_VERIFY_WITH_TIMEOUT(m_event->rollCanStop(), 3000);
+}
 
 void TestDrawEvent::presenterKeysPressTheButtonTheDrawNeeds_data()
 {
@@ -98,15 +179,241 @@ void TestDrawEvent::aLevelLocksTheOthersUntilItsLastRound()
 void TestDrawEvent::pressesOnlyReachEnabledButtons()
 {
     DrawEvent event;
-    QSignalSpy presses(&event, &DrawEvent::pressed);
+    QSignalSpy windows(&event, &DrawEvent::operatorWindowWanted);
     event.setEnabled(6, false);
-    event.press(6);
-    event.press(0);
-    event.press(10);
-    QCOMPARE(presses.count(), 0);
-    event.press(7);
-    QCOMPARE(presses.count(), 1);
-    QCOMPARE(presses.first().first().toInt(), 7);
+    QVERIFY(!event.press(6).performed());
+    QVERIFY(!event.press(0).performed());
+    QVERIFY(!event.press(10).performed());
+    QCOMPARE(windows.count(), 0);
+    QVERIFY(event.press(7).performed());
+    QCOMPARE(windows.count(), 1);
+    QCOMPARE(windows.first().first().toInt(), 7);
+    // The operator's windows open for the operator's click alone.
+    QCOMPARE(event.press(7, PressFrom::Phone).reason, PressAnswer::Reason::NothingToPress);
+    QCOMPARE(event.press(7, PressFrom::PresenterKey).reason, PressAnswer::Reason::NothingToPress);
+    QCOMPARE(windows.count(), 1);
+}
+
+void TestDrawEvent::pressesByPhase_data()
+{
+    // Where the event stands, then a press: what it does.
+    QTest::addColumn<QString>("phase"); // "no roster", "loaded", "idle", "one level", "rolling"
+    QTest::addColumn<int>("button");    // 0: the next press (下一步, a key, a phone)
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("reason");
+    using K = PressAnswer::Kind;
+    using R = PressAnswer::Reason;
+    const int mouse = int(PressFrom::Mouse), key = int(PressFrom::PresenterKey),
+              phone = int(PressFrom::Phone), next = int(PressFrom::NextStep);
+    QTest::newRow("no roster: a level is disabled")
+        << "no roster" << 2 << mouse << int(K::Refused) << int(R::Disabled);
+    QTest::newRow("no roster: 奖项设置 opens for the mouse")
+        << "no roster" << 5 << mouse << int(K::Performed) << int(R::None);
+    QTest::newRow("no roster: a phone opens no window")
+        << "no roster" << 5 << phone << int(K::Refused) << int(R::NothingToPress);
+    QTest::newRow("no roster: a key has nothing to press")
+        << "no roster" << 0 << key << int(K::Refused) << int(R::NothingToPress);
+    QTest::newRow("loaded: 启动抽奖机 for the mouse")
+        << "loaded" << 8 << mouse << int(K::Performed) << int(R::None);
+    QTest::newRow("loaded: no level before the unlock")
+        << "loaded" << 4 << mouse << int(K::Refused) << int(R::Disabled);
+    QTest::newRow("idle: three levels, a key asks for the mouse")
+        << "idle" << 0 << key << int(K::Refused) << int(R::ChooseLevel);
+    QTest::newRow("idle: three levels, a phone likewise")
+        << "idle" << 0 << phone << int(K::Refused) << int(R::ChooseLevel);
+    QTest::newRow("idle: the mouse starts any level")
+        << "idle" << 3 << mouse << int(K::Performed) << int(R::None);
+    QTest::newRow("one level: 下一步 starts its round")
+        << "one level" << 0 << next << int(K::Performed) << int(R::None);
+    QTest::newRow("one level: a phone starts its round")
+        << "one level" << 0 << phone << int(K::Performed) << int(R::None);
+    QTest::newRow("one level: another level is closed")
+        << "one level" << 4 << mouse << int(K::Refused) << int(R::Disabled);
+    QTest::newRow("rolling: a stop at once is too soon")
+        << "rolling" << 2 << mouse << int(K::Refused) << int(R::TooSoon);
+    QTest::newRow("rolling: a phone's stop at once too")
+        << "rolling" << 0 << phone << int(K::Refused) << int(R::TooSoon);
+    QTest::newRow("rolling: 关闭 still asks")
+        << "rolling" << 7 << mouse << int(K::Performed) << int(R::None);
+}
+
+void TestDrawEvent::pressesByPhase()
+{
+    QFETCH(QString, phase);
+    QFETCH(int, button);
+    QFETCH(int, from);
+    QFETCH(int, kind);
+    QFETCH(int, reason);
+    if (phase != QStringLiteral("no roster")) {
+        load(12, 2, 2);
+        if (phase != QStringLiteral("loaded"))
+            unlock();
+        if (phase == QStringLiteral("one level") || phase == QStringLiteral("rolling")) {
+            // The third prize begun: it alone is open until its last round.
+            startAndRoll(3);
+            QVERIFY(m_event->press(2).performed());
+            QCOMPARE(m_event->phase(), DrawEvent::Phase::Idle);
+        }
+        if (phase == QStringLiteral("rolling"))
+            QVERIFY(m_event->press(2).performed());
+    }
+    QSignalSpy windows(m_event, &DrawEvent::operatorWindowWanted);
+    const PressAnswer answer =
+        button ? m_event->press(button, PressFrom(from)) : m_event->pressNext(PressFrom(from));
+    QCOMPARE(int(answer.kind), kind);
+    QCOMPARE(int(answer.reason), reason);
+    const bool opensWindow = answer.performed() && button != 0 && (button < 2 || button > 4);
+    QCOMPARE(windows.count(), opensWindow ? 1 : 0);
+}
+
+void TestDrawEvent::aStopWaitsForHalfASecondOfRolling()
+{
+    load(12, 2, 2);
+    unlock();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(m_event->press(2).performed());
+    QSignalSpy ticks(m_event, &DrawEvent::ticked);
+    // The event's clock ticks on its own, 16 times a second.
+    QVERIFY(ticks.wait(1000));
+    QCOMPARE(ticks.first().first().toStringList().size(), 2);
+    QCOMPARE(m_event->press(2).reason, PressAnswer::Reason::TooSoon);
+    QTRY_VERIFY_WITH_TIMEOUT(m_event->answer(2, PressFrom::Mouse).performed(), 3000);
+    QVERIFY(clock.elapsed() >= 500);
+    QSignalSpy stops(m_event, &DrawEvent::roundStopped);
+    QVERIFY(m_event->press(2).performed());
+    QCOMPARE(stops.count(), 1);
+    // The winners are the last tick's names, as the stage showed them.
+    QString shown;
+    for (const QString &name : ticks.last().first().toStringList())
+        shown += name + QStringLiteral("\r\n");
+    QCOMPARE(stops.first().at(2).toString(), shown);
+    QCOMPARE(m_event->phase(), DrawEvent::Phase::Idle);
+    ticks.clear();
+    QTest::qWait(200);
+    QCOMPARE(ticks.count(), 0); // the clock stopped with the roll
+}
+
+void TestDrawEvent::theLastStopIsAnsweredBeforeTheEndPause()
+{
+    load(12, 1, 1);
+    unlock();
+    for (int flag : {3, 2}) {
+        startAndRoll(flag);
+        QVERIFY(m_event->press(DrawEvent::levelButton(flag)).performed());
+    }
+    QCOMPARE(m_event->answerNext(PressFrom::Phone).button, 4);
+    QVERIFY(m_event->pressNext(PressFrom::Phone).performed());
+    QTRY_VERIFY_WITH_TIMEOUT(m_event->rollCanStop(), 3000);
+    QSignalSpy ended(m_event, &DrawEvent::eventEnded);
+    QSignalSpy results(m_event, &DrawEvent::resultsDue);
+    // A phone's tap stops the last round: counted, and answered while the end pause runs on.
+    const PressAnswer answer = m_event->pressNext(PressFrom::Phone);
+    QVERIFY(answer.performed());
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(m_event->phase(), DrawEvent::Phase::EndPause);
+    QCOMPARE(results.count(), 0);
+    QCOMPARE(m_event->roundsLeft(1), qint16(0));
+    QVERIFY(m_event->record.hasEnded());
+    // Nothing is left for the remote to press; 补抽 stays the operator's.
+    QVERIFY(!m_event->answerNext(PressFrom::Phone).performed());
+    QVERIFY(m_event->isEnabled(6));
+}
+
+void TestDrawEvent::theEndPauseRunsItsWholeLength()
+{
+    load(12, 1, 1);
+    unlock();
+    QCOMPARE(m_event->endPauseMs, 5000);
+    for (int flag : {3, 2, 1}) {
+        startAndRoll(flag);
+        QVERIFY(m_event->press(DrawEvent::levelButton(flag)).performed());
+    }
+    QElapsedTimer pause;
+    pause.start();
+    QCOMPARE(m_event->phase(), DrawEvent::Phase::EndPause);
+    QSignalSpy results(m_event, &DrawEvent::resultsDue);
+    QVERIFY(results.wait(8000));
+    QVERIFY2(pause.elapsed() >= 4900, qPrintable(QString::number(pause.elapsed())));
+    QCOMPARE(m_event->phase(), DrawEvent::Phase::Finished);
+
+    // A 补抽 after the end has the stage; its stop's pause brings the results back.
+    QVERIFY(m_event->press(6).performed()); // the window's press
+    QVERIFY(m_event->startRedraw({0}).performed());
+    QCOMPARE(m_event->phase(), DrawEvent::Phase::RedrawRolling);
+    QTRY_VERIFY_WITH_TIMEOUT(m_event->rollCanStop(), 3000);
+    QVERIFY(m_event->press(6).performed());
+    QCOMPARE(m_event->phase(), DrawEvent::Phase::EndPause);
+    pause.restart();
+    results.clear();
+    QVERIFY(results.wait(8000));
+    QVERIFY(pause.elapsed() >= 4900);
+}
+
+void TestDrawEvent::aLevelTooFewCheckedInIsNeverOffered()
+{
+    load(12, 2, 2);
+    m_event->openCheckIn(); // every level draws only among those checked in: nobody yet
+    unlock();
+    QVERIFY(m_event->press(2).performed() == false);
+    // The mouse is told as ever; a key and a phone hear why, with no box.
+    const PressAnswer mouse = m_event->answer(2, PressFrom::Mouse);
+    QCOMPARE(mouse.reason, PressAnswer::Reason::TooFewPeople);
+    QVERIFY(mouse.message.startsWith(QStringLiteral("参与抽奖人数小于奖项数量")));
+    const PressAnswer phone = m_event->answer(2, PressFrom::Phone);
+    QCOMPARE(phone.reason, PressAnswer::Reason::TooFewPeople);
+    QVERIFY(phone.message.isEmpty());
+    QCOMPARE(phone.why, QStringLiteral("已签到的人不够一轮：需要 4 人，还有 0 人"));
+    // Two check-ins later the round can start.
+    for (int k = 1; k <= 4; ++k) {
+        const QString id = QStringLiteral("P%1").arg(k, 3, 10, QLatin1Char('0'));
+        QCOMPARE(
+            m_event->checkIn(id, QStringLiteral("某%1").arg(k, 3, 10, QLatin1Char('0')), QString())
+                .kind,
+            DrawEvent::CheckInOutcome::Kind::CheckedIn);
+    }
+    QVERIFY(m_event->answer(2, PressFrom::Phone).performed());
+}
+
+void TestDrawEvent::theStageUnseenAsksTheMouseAndRefusesTheHall()
+{
+    load(12, 2, 2);
+    unlock();
+    startAndRoll(3);
+    QVERIFY(m_event->press(2).performed());
+    m_event->setStageUnseen(true);
+    QCOMPARE(m_event->pressNext(PressFrom::PresenterKey).reason, PressAnswer::Reason::StageUnseen);
+    QCOMPARE(m_event->pressNext(PressFrom::Phone).reason, PressAnswer::Reason::StageUnseen);
+    const PressAnswer asked = m_event->press(2, PressFrom::Mouse);
+    QCOMPARE(asked.kind, PressAnswer::Kind::Ask);
+    QCOMPARE(asked.question, QStringLiteral("投影已断开，观众看不到舞台。仍要开始吗？"));
+    QCOMPARE(m_event->phase(), DrawEvent::Phase::Idle);
+    QVERIFY(m_event->press(2, PressFrom::Mouse, true).performed());
+    QCOMPARE(m_event->phase(), DrawEvent::Phase::Rolling);
+    QTRY_VERIFY_WITH_TIMEOUT(m_event->rollCanStop(), 3000);
+    QCOMPARE(m_event->press(2).question,
+             QStringLiteral("投影已断开，观众看不到舞台。仍要停止吗？"));
+    QCOMPARE(m_event->phase(), DrawEvent::Phase::Rolling);
+}
+
+void TestDrawEvent::theRedrawWindowHoldsEveryLevel()
+{
+    load(12, 2, 2);
+    unlock();
+    startAndRoll(3);
+    QVERIFY(m_event->press(2).performed());
+    QSignalSpy windows(m_event, &DrawEvent::operatorWindowWanted);
+    m_event->setRedrawWindowOpen(true);
+    // Every press that would start a level brings the window forward instead; the phone hears
+    // why and brings nothing forward on the laptop.
+    QCOMPARE(m_event->press(2).reason, PressAnswer::Reason::HeldByRedraw);
+    QCOMPARE(m_event->pressNext(PressFrom::PresenterKey).reason, PressAnswer::Reason::HeldByRedraw);
+    QCOMPARE(windows.count(), 2);
+    QCOMPARE(windows.last().first().toInt(), 6);
+    QCOMPARE(m_event->pressNext(PressFrom::Phone).reason, PressAnswer::Reason::HeldByRedraw);
+    QCOMPARE(windows.count(), 2);
+    QCOMPARE(m_event->phase(), DrawEvent::Phase::Idle);
 }
 
 QTEST_GUILESS_MAIN(TestDrawEvent)

@@ -15,9 +15,16 @@ Stage::Stage(const ProgramDir &dir)
 {
     Q_UNUSED(dir); // the directory is already the program directory
     m_form = new MainForm();
-    m_form->resultsPauseMs = 0;
-    // Rounds are drawn start-tick-stop at once; the tests of the half-second rule set it back.
-    m_form->minimumRollMs = 0;
+    // The operator's timing: a roll stops after half a second, the results scroll five seconds
+    // after the last round. The roll's clock is the test's own: it moves on by a second at
+    // every reading (so a round drawn start-tick-stop finds its half second passed), or, once a
+    // test holds it, only as time passes and passMinimumRoll() moves it.
+    m_form->event().setClock([this] {
+        if (!m_clockHeld)
+            m_clockAhead += 1000;
+        return m_clock.elapsed() + m_clockAhead;
+    });
+    m_clock.start();
     m_form->show();
 }
 
@@ -135,6 +142,11 @@ void Stage::prepare(const QString &rosterPath)
     unlock();
 }
 
+void Stage::passMinimumRoll()
+{
+    m_clockAhead += m_form->minimumRollMs;
+}
+
 QString Stage::levelButton(int flag)
 {
     return flag == 1   ? QStringLiteral("Command4")
@@ -147,6 +159,7 @@ QStringList Stage::drawRound(int flag)
     click(levelButton(flag));
     m_form->Timer1_Timer();
     const QString shownNames = text(QStringLiteral("Label1"));
+    passMinimumRoll();
     click(levelButton(flag));
     QStringList names = shownNames.split(QStringLiteral("\r\n"));
     names.removeLast();

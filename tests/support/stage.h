@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
@@ -59,6 +60,10 @@ public:
     void prepare(const QString &rosterPath);
 
     static QString levelButton(int flag);
+    // The roll's clock as the operator meets it, for the tests of the half-second rule; then
+    // moved on by the half second a stop waits for.
+    void holdRollClock() { m_clockHeld = true; }
+    void passMinimumRoll();
     // One round: start, one tick of the roll, stop. Returns the names shown at the stop.
     QStringList drawRound(int flag);
 
@@ -71,4 +76,7 @@ public:
 private:
     QPointer<MainForm> m_form;
     QPointer<QWidget> m_buttons;
+    QElapsedTimer m_clock;
+    qint64 m_clockAhead = 0;
+    bool m_clockHeld = false;
 };

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <optional>
+
+// The run's plan as the operator confirmed it in 奖项设置: the titles and the three levels, as
+// the texts the journal records (fields 1 … 11 of the window). The window edits it; the event,
+// the journal and the views read it; nothing reads it back from a widget.
+struct PrizePlan
+{
+    // Field numbers: 1, 2 rounds and winners of the first prize; 3, 4 the second's; 5, 6 the
+    // third's; 7 the company; 8 the activity; 9, 10, 11 the prizes of the first, second, third.
+    std::array<QString, 12> fields;
+    bool confirmed = false; // 奖项设置 was confirmed (or the plan came from a continued event)
+
+    QString company() const { return fields[7]; }
+    QString activity() const { return fields[8]; }
+    // The level's prize, by nflag (1 first … 3 third).
+    QString prize(int flag) const { return fields[size_t(8 + flag)]; }
+    // Whether every count field holds something.
+    bool countsFilled() const;
+    // The counters c1 c2 c3 g1 g2 g3 n1 n2 n3 as the roster load converts them: nullopt from the
+    // first text that does not convert.
+    std::array<std::optional<qint16>, 9> counters() const;
+};
