@@ -10,10 +10,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "dialogs/window_setup.h"
 #include "platform/gui/message_box.h"
 #include "roster/roster_choices.h"
 #include "roster/sheet_choice.h"
-#include "dialogs/window_setup.h"
 
 namespace {
 
@@ -86,9 +86,9 @@ RosterColumnsForm::RosterColumnsForm(RosterSheet::Table table, Roster::Source::K
     headerRow->addWidget(m_headerRow, 1);
     layout->addLayout(headerRow);
 
-    layout->addWidget(
-        new QLabel(QStringLiteral("表格的标题行、前 %1 行和最后 %2 行：").arg(kPreviewRows).arg(kLastRows),
-                   this));
+    layout->addWidget(new QLabel(
+        QStringLiteral("表格的标题行、前 %1 行和最后 %2 行：").arg(kPreviewRows).arg(kLastRows),
+        this));
     m_preview = new QTableWidget(this);
     m_preview->setObjectName(QStringLiteral("表格预览"));
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -246,10 +246,10 @@ void RosterColumnsForm::addPreviewRow(int r, const QList<int> &leftOut)
     const QStringList cells = m_table.cells(r);
     const bool isHeader = r == m_table.headerIndex;
     const bool nobody = std::binary_search(leftOut.begin(), leftOut.end(), r);
-    auto *label = new QTableWidgetItem(isHeader ? QStringLiteral("标题行")
-                                       : nobody ? QStringLiteral("%1（不计入）")
-                                                      .arg(m_table.rowNumbers.value(r))
-                                                : QString::number(m_table.rowNumbers.value(r)));
+    auto *label = new QTableWidgetItem(
+        isHeader ? QStringLiteral("标题行")
+        : nobody ? QStringLiteral("%1（不计入）").arg(m_table.rowNumbers.value(r))
+                 : QString::number(m_table.rowNumbers.value(r)));
     m_preview->setVerticalHeaderItem(at, label);
     const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
     for (int c = 0; c < m_preview->columnCount(); ++c) {
@@ -284,11 +284,11 @@ void RosterColumnsForm::showLeftOut()
         m_leftOut->setVisible(false);
         return;
     }
-    m_leftOut->setText(
-        QStringLiteral("不计入名单的行（%1 行）：").arg(leftOut.size()) +
-        RosterSheet::describeRows(m_table, leftOut.first(std::min<qsizetype>(leftOut.size(), kRowsNamed)))
-            .join(QStringLiteral("；")) +
-        (leftOut.size() > kRowsNamed ? QStringLiteral("……") : QString()));
+    m_leftOut->setText(QStringLiteral("不计入名单的行（%1 行）：").arg(leftOut.size()) +
+                       RosterSheet::describeRows(
+                           m_table, leftOut.first(std::min<qsizetype>(leftOut.size(), kRowsNamed)))
+                           .join(QStringLiteral("；")) +
+                       (leftOut.size() > kRowsNamed ? QStringLiteral("……") : QString()));
     m_leftOut->setVisible(true);
 }
 

@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <cstdint>
 
-#include "roster/roster.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/text_codec.h"
+#include "roster/roster.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

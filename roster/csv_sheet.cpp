@@ -138,8 +138,8 @@ Encoding encodingOf(const QByteArray &bytes)
     if (bytes.contains('\0')) {
         // Without a byte-order mark the zeros tell: a sheet's separators, digits and line ends
         // are ASCII, whose wide forms are a byte of the character and zeros.
-        const QByteArrayView sample = QByteArrayView(bytes).first(
-            std::min<qsizetype>(bytes.size(), 1 << 16) & ~qsizetype(3));
+        const QByteArrayView sample =
+            QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 1 << 16) & ~qsizetype(3));
         if (bytes.size() % 4 == 0 && !sample.isEmpty()) {
             bool le = true, be = true;
             for (qsizetype k = 0; k + 3 < sample.size(); k += 4) {
@@ -215,22 +215,24 @@ public:
         if (m_wide.isValid()) {
             // Whole characters' worth of bytes; a surrogate pair cut in two is kept by the
             // decoder for the next piece.
-            const qsizetype unit = m_encoding.kind == Encoding::Utf16Le ||
-                                           m_encoding.kind == Encoding::Utf16Be
-                                       ? 2
-                                       : 4;
+            const qsizetype unit =
+                m_encoding.kind == Encoding::Utf16Le || m_encoding.kind == Encoding::Utf16Be ? 2
+                                                                                             : 4;
             if (end < m_bytes.size())
                 end -= (end - m_at) % unit;
             QString text = m_wide.decode(QByteArrayView(m_bytes).sliced(m_at, end - m_at));
             m_at = end;
             return text;
         }
-        // Narrow text is cut after a byte below 0x30: in UTF-8 and in GB18030 no such byte is
-        // part of a longer character.
+        // Narrow text is cut between whole characters, walked from the piece's start.
         if (end < m_bytes.size()) {
-            qsizetype cut = end;
-            while (cut > m_at && uchar(m_bytes[cut - 1]) >= 0x30)
-                --cut;
+            qsizetype cut = m_at;
+            while (cut < end) {
+                const qsizetype length = characterLength(cut);
+                if (cut + length > end)
+                    break;
+                cut += length;
+            }
             if (cut > m_at)
                 end = cut;
         }
@@ -242,6 +244,21 @@ public:
     }
 
 private:
+    // The bytes of the character at `at`: by its lead byte in UTF-8; in GB18030 one below 0x80,
+    // else two, or four when a digit follows the lead.
+    qsizetype characterLength(qsizetype at) const
+    {
+        const uchar lead = uchar(m_bytes[at]);
+        if (lead < 0x80)
+            return 1;
+        if (m_encoding.kind == Encoding::Utf8)
+            return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (lead == 0x80 || lead == 0xFF || at + 1 >= m_bytes.size())
+            return 1;
+        const uchar next = uchar(m_bytes[at + 1]);
+        return next >= 0x30 && next <= 0x39 ? 4 : 2;
+    }
+
     const QByteArray &m_bytes;
     Encoding m_encoding;
     qsizetype m_at;

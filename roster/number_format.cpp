@@ -178,8 +178,7 @@ Section parseSection(const QString &code)
         } else if (code.mid(k, 7).compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) {
             tokens.append(Token(Kind::General));
             k += 7;
-        } else if (code.mid(k, 6).compare(QStringLiteral("G/通用格式"), Qt::CaseInsensitive) ==
-                   0) {
+        } else if (code.mid(k, 6).compare(QStringLiteral("G/通用格式"), Qt::CaseInsensitive) == 0) {
             tokens.append(Token(Kind::General)); // General as a Chinese Excel writes it
             k += 6;
         } else if ((lower == u'e') && k + 1 < code.size() &&
@@ -484,8 +483,8 @@ std::optional<QString> dateText(double serial, const Section &section, bool date
                     QString::fromUtf16(kChineseDays[date.weekday - 1]);
             break;
         case Kind::Hour:
-            text += part(twelveHours ? (hour % 12 == 0 ? 12 : hour % 12) : hour,
-                         std::min(t.count, 2));
+            text +=
+                part(twelveHours ? (hour % 12 == 0 ? 12 : hour % 12) : hour, std::min(t.count, 2));
             break;
         case Kind::Minute:
             text += part(minute, std::min(t.count, 2));
@@ -585,7 +584,8 @@ std::optional<QString> fractionText(double number, const QList<Token> &tokens, q
     qint64 fixed = 0;
     QStringList denominatorKinds;
     if (denominatorEnd < tokens.size() && tokens[denominatorEnd].kind == Kind::Literal &&
-        !tokens[denominatorEnd].text.isEmpty() && tokens[denominatorEnd].text.front() >= u'1' && tokens[denominatorEnd].text.front() <= u'9') {
+        !tokens[denominatorEnd].text.isEmpty() && tokens[denominatorEnd].text.front() >= u'1' &&
+        tokens[denominatorEnd].text.front() <= u'9') {
         const QString &literal = tokens[denominatorEnd].text;
         qsizetype digits = 0;
         while (digits < literal.size() && digits < 9 && literal[digits].isDigit() &&
@@ -637,9 +637,9 @@ std::optional<QString> fractionText(double number, const QList<Token> &tokens, q
     QStringList numeratorKinds;
     for (qsizetype k = numeratorStart; k < slash; ++k)
         numeratorKinds.append(tokens[k].text);
-    const QList<QString> numeratorFill =
-        fillFromRight(numerator == 0 && !hasWhole ? QStringLiteral("0") : QString::number(numerator),
-                      numeratorKinds);
+    const QList<QString> numeratorFill = fillFromRight(
+        numerator == 0 && !hasWhole ? QStringLiteral("0") : QString::number(numerator),
+        numeratorKinds);
     QString denominatorText = QString::number(denominator);
     for (qsizetype k = denominatorText.size(); k < denominatorKinds.size(); ++k)
         denominatorText += denominatorKinds[k] == u"#" ? QString() : QStringLiteral(" ");

@@ -229,8 +229,7 @@ std::optional<Table> chooseSheet(const XlsxReader::Book &book, QString *error,
     auto taken = [&](Table t) {
         const bool hiddenChosen = hidden.value(t.sheet);
         for (int k = 0; k < count; ++k) {
-            const bool before =
-                hiddenChosen ? (!hidden.value(k) || k < t.sheet) : k < t.sheet;
+            const bool before = hiddenChosen ? (!hidden.value(k) || k < t.sheet) : k < t.sheet;
             if (k != t.sheet && before && !reasons[k].isEmpty())
                 t.passedOver.append({k, reasons[k]});
         }

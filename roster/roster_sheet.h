@@ -38,10 +38,10 @@ struct Table
     QList<bool> hiddenSheets; // whether each is hidden in the workbook
     int sheet = 0;
     QList<PassedOver> passedOver; // the sheets before it not taken, when it was chosen
-    QStringList rows;         // the rows with text, in sheet order
-    QList<qint32> rowNumbers; // each one's row number in the sheet, 1-based
-    int headerIndex = 0;      // the header's index into `rows`: the rows above it are no people
-    int width = 0;            // the most cells of any row
+    QStringList rows;             // the rows with text, in sheet order
+    QList<qint32> rowNumbers;     // each one's row number in the sheet, 1-based
+    int headerIndex = 0;          // the header's index into `rows`: the rows above it are no people
+    int width = 0;                // the most cells of any row
 
     QStringList cells(qsizetype row) const;
     QStringList header() const { return rows.isEmpty() ? QStringList() : cells(headerIndex); }

@@ -13,11 +13,10 @@ const char16_t *const kSignatures[] = {u"制表", u"审核", u"审批", u"复核
                                        u"批准", u"经办", u"签字", u"签名", u"盖章"};
 const char16_t *const kNotes[] = {u"注：", u"注:", u"备注", u"说明"};
 // A header's column of counts: a summary's, not a list's.
-const char16_t *const kCountColumns[] = {u"人数", u"数量", u"计数", u"人次", u"合计", u"小计",
-                                         u"总计", u"总数", u"count"};
+const char16_t *const kCountColumns[] = {u"人数", u"数量", u"计数", u"人次", u"合计",
+                                         u"小计", u"总计", u"总数", u"count"};
 
-template <size_t N>
-bool startsWithAny(QStringView text, const char16_t *const (&words)[N])
+template <size_t N> bool startsWithAny(QStringView text, const char16_t *const (&words)[N])
 {
     for (const char16_t *word : words) {
         if (text.startsWith(QStringView(word), Qt::CaseInsensitive))
@@ -48,14 +47,16 @@ bool isBelowTheList(const QStringList &cells, int idColumn)
     if (startsWithAny(first, kTotals) || startsWithAny(first, kSignatures) ||
         startsWithAny(first, kNotes))
         return true;
+    if (idColumn >= 0)
+        return QStringView(cells.value(idColumn)).trimmed().isEmpty();
     for (const QString &cell : cells) {
-        // "制表人：王芳" may stand in any column, after a date or a blank.
+        // "审核人：李明" may stand in any column; a person's post (负责人) has no colon.
         const QStringView trimmed = QStringView(cell).trimmed();
         if (startsWithAny(trimmed, kSignatures) &&
-            (trimmed.contains(u'：') || trimmed.contains(u':') || trimmed.endsWith(u'人')))
+            (trimmed.contains(u'：') || trimmed.contains(u':')))
             return true;
     }
-    return idColumn >= 0 && QStringView(cells.value(idColumn)).trimmed().isEmpty();
+    return false;
 }
 
 bool hasCountColumn(const QStringList &header)
@@ -148,8 +149,8 @@ QString choiceText(const Table &table)
     for (const PassedOver &p : table.passedOver)
         passed.append(table.sheetNames.value(p.sheet) + QStringLiteral(" — ") + p.reason);
     if (!passed.isEmpty())
-        text += QStringLiteral("（跳过：") + passed.join(QStringLiteral("；")) +
-                QStringLiteral("）");
+        text +=
+            QStringLiteral("（跳过：") + passed.join(QStringLiteral("；")) + QStringLiteral("）");
     return text;
 }
 

@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "roster/roster.h"
 #include "platform/text_codec.h"
+#include "roster/roster.h"
 #include "support/program_dir.h"
 
 class TestRoster : public QObject
@@ -32,8 +32,8 @@ void TestRoster::buildsThePool_data()
     QTest::newRow("a line of a tab or a full-width space is nobody")
         << QStringList{"\t", QStringLiteral("\u3000"), QStringLiteral("\u00A0 \t"), "a"}
         << QStringList{"a"} << QStringList{"a"};
-    QTest::newRow("separator alone is nobody") << QStringList{"|"} << QStringList{}
-                                               << QStringList{};
+    QTest::newRow("separator alone is nobody")
+        << QStringList{"|"} << QStringList{} << QStringList{};
     QTest::newRow("trailing separator adds nobody")
         << QStringList{"王五|"} << QStringList{"王五"} << QStringList{"王五|"};
     QTest::newRow("empty parts between and around names are nobody")
