@@ -667,6 +667,25 @@ void TestHrSheets::theSheetAsTextForHr_data()
                        "1001\t张三\t\t兼 职", "1002\t李四\t2.5"};
     QTest::newRow("a csv") << "员工.csv" << csvOf({{"工号", "姓名"}, {"1001", "张三"}}) << 0
                            << QStringList{"工作表：员工", "标题行：1", "工号\t姓名", "1001\t张三"};
+    // Saved by Excel 2013 or later in the 1904 system, with the system long date and time.
+    SheetFiles::Parts dated;
+    dated.sheetData = "<row r=\"1\">" + text("A1", "工号") + text("B1", "入职日期") +
+                      text("C1", "签到时间") + "</row><row r=\"2\">" + text("A2", "1001") +
+                      "<c r=\"B2\" s=\"1\"><v>42063</v></c><c r=\"C2\" s=\"2\">"
+                      "<v>42063.5555671296</v></c></row>";
+    dated.workbookPr = "date1904=\"1\"";
+    dated.workbookExtensions =
+        "<ext uri=\"{140A7094-0E35-4892-8432-C4D2E57EDEB5}\" "
+        "xmlns:x15=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main\">"
+        "<x15:workbookPr chartTrackingRefBase=\"1\"/></ext>";
+    dated.numberFormats =
+        "<numFmt numFmtId=\"165\" formatCode=\"[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy\"/>"
+        "<numFmt numFmtId=\"166\" formatCode=\"[$-F400]h:mm:ss\\ AM/PM\"/>";
+    dated.cellFormats = "<xf numFmtId=\"0\"/><xf numFmtId=\"165\"/><xf numFmtId=\"166\"/>";
+    QTest::newRow("1904 dates and the system long date and time")
+        << "入职.xlsx" << SheetFiles::writeHandMade(path("入职.xlsx"), dated) << 0
+        << QStringList{"工作表：名单", "标题行：1", "工号\t入职日期\t签到时间",
+                       "1001\t2019年3月1日\t13:20:01"};
     QTest::newRow("a refusal") << "名单.xlsx" << QByteArray() << 2
                                << QStringList{"表格文件是空的（0 字节）："};
 }
