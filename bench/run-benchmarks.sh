@@ -27,6 +27,9 @@ for count in 100000 1000000; do
     done
     for run in 1 2 3; do "$bin/sheet_load_probe" load "$sheets/名单-inline.xlsx"; done
 done
+echo "   a 300 MB .csv whose quote on row 2 never ends: refused, memory beside its bytes < 300 MB"
+"$bin/sheet_load_probe" quote "$sheets" 300
+for run in 1 2 3; do "$bin/sheet_load_probe" load "$sheets/名单-引号.csv"; done
 rm -rf "$sheets"
 
 echo

@@ -4,6 +4,8 @@
 //                                      row, as export programs write), 名单.csv and 名单.vok of the
 //                                      same people (工号, 姓名, 部门, 类别; the .vok holds "工号
 //                                      姓名")
+//   sheet_load_probe quote DIR MB     writes 名单-引号.csv of MB megabytes whose quote on row 2
+//                                      never ends
 //   sheet_load_probe load FILE        reads it by its bytes, makes the pool of 工号 + 姓名 with
 //                                      the 类别 rules, and prints the time and the memory it took
 #include <QCoreApplication>
@@ -126,6 +128,25 @@ int make(const QString &dir, int count)
     return 0;
 }
 
+int unclosedQuote(const QString &dir, int megabytes)
+{
+    QFile file(dir + QStringLiteral("/名单-引号.csv"));
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(
+        QStringLiteral("工号,姓名,部门,类别\r\n10000001,\"张伟明,第1事业部,正式\r\n").toUtf8());
+    QByteArray block;
+    for (int k = 2; block.size() < (1 << 20); ++k) {
+        const Person p = person(k);
+        block +=
+            (p.id + u',' + p.name + u',' + p.department + u',' + p.group + QStringLiteral("\r\n"))
+                .toUtf8();
+    }
+    for (int m = 0; m < megabytes; ++m)
+        file.write(block);
+    return 0;
+}
+
 int load(const QString &path)
 {
     const long before = peakKilobytes();
@@ -147,8 +168,12 @@ int load(const QString &path)
         const std::optional<RosterSheet::Table> table =
             RosterSheet::readTable(*bytes, what.kind, -1, &error);
         if (!table) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            return 1;
+            // A refusal costs time and memory too: an unclosed quote must not take the rest
+            // of the file into memory before it is refused.
+            std::printf("%-13s refused (%s): %lld ms, memory +%ld MB\n",
+                        qPrintable(QFileInfo(path).fileName()), qPrintable(error),
+                        static_cast<long long>(clock.elapsed()), (peakKilobytes() - before) / 1024);
+            return 0;
         }
         Roster::Source source = RosterSheet::firstChoice(*table);
         source.kind = what.kind;
@@ -177,8 +202,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "make")
         return make(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    if (argc == 4 && QByteArray(argv[1]) == "quote")
+        return unclosedQuote(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
     if (argc == 3 && QByteArray(argv[1]) == "load")
         return load(QString::fromLocal8Bit(argv[2]));
-    std::fprintf(stderr, "usage: %s make DIR COUNT | load FILE\n", argv[0]);
+    std::fprintf(stderr, "usage: %s make DIR COUNT | quote DIR MB | load FILE\n", argv[0]);
     return 2;
 }

@@ -10,13 +10,15 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "dialogs/window_setup.h"
 #include "platform/gui/message_box.h"
 #include "roster/roster_choices.h"
-#include "dialogs/window_setup.h"
+#include "roster/sheet_choice.h"
 
 namespace {
 
 constexpr int kPreviewRows = 10;
+constexpr int kLastRows = 5; // the end of the list, where totals and signatures stand
 const char16_t *const kLevels[] = {u"一等奖", u"二等奖", u"三等奖"};
 
 QString columnName(const QStringList &header, int column)
@@ -71,6 +73,11 @@ RosterColumnsForm::RosterColumnsForm(RosterSheet::Table table, Roster::Source::K
     const bool severalSheets = m_table.sheetNames.size() > 1;
     sheetLabel->setVisible(severalSheets);
     m_sheet->setVisible(severalSheets);
+    m_sheetChoice = new QLabel(this);
+    m_sheetChoice->setObjectName(QStringLiteral("工作表选择"));
+    m_sheetChoice->setWordWrap(true);
+    m_sheetChoice->setVisible(severalSheets);
+    layout->addWidget(m_sheetChoice);
 
     auto *headerRow = new QHBoxLayout;
     m_headerRow = new QComboBox(this);
@@ -79,7 +86,9 @@ RosterColumnsForm::RosterColumnsForm(RosterSheet::Table table, Roster::Source::K
     headerRow->addWidget(m_headerRow, 1);
     layout->addLayout(headerRow);
 
-    layout->addWidget(new QLabel(QStringLiteral("表格的标题行和前 10 行："), this));
+    layout->addWidget(new QLabel(
+        QStringLiteral("表格的标题行、前 %1 行和最后 %2 行：").arg(kPreviewRows).arg(kLastRows),
+        this));
     m_preview = new QTableWidget(this);
     m_preview->setObjectName(QStringLiteral("表格预览"));
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -87,6 +96,10 @@ RosterColumnsForm::RosterColumnsForm(RosterSheet::Table table, Roster::Source::K
     m_preview->setFocusPolicy(Qt::NoFocus);
     m_preview->setMinimumSize(720, 300);
     layout->addWidget(m_preview, 1);
+    m_leftOut = new QLabel(this);
+    m_leftOut->setObjectName(QStringLiteral("不计入的行"));
+    m_leftOut->setWordWrap(true);
+    layout->addWidget(m_leftOut);
 
     layout->addWidget(
         new QLabel(QStringLiteral("抽奖时显示的列（按表格顺序，用一个空格连接）："), this));
@@ -157,6 +170,7 @@ void RosterColumnsForm::showTable()
     }
     if (start && m_table.indexOfRow(start->headerRow) >= 0)
         m_table.headerIndex = m_table.indexOfRow(start->headerRow);
+    m_sheetChoice->setText(RosterSheet::choiceText(m_table));
     fillHeaderChoice();
     showColumns(start.value_or(RosterSheet::firstChoice(m_table)));
 }
@@ -184,33 +198,9 @@ void RosterColumnsForm::showColumns(const Roster::Source &start)
     const int columns = std::max<int>(int(header.size()), m_table.columnCount());
     m_preview->clear();
     m_preview->setColumnCount(columns);
-    // The rows above the header greyed, the header marked, then the first people.
-    const int first = std::max(0, m_table.headerIndex - RosterSheet::kHeaderSearchRows);
-    const int last =
-        int(std::min<qsizetype>(m_table.headerIndex + kPreviewRows, m_table.rows.size() - 1));
-    m_preview->setRowCount(last - first + 1);
+    m_preview->setRowCount(0);
     for (int c = 0; c < columns; ++c)
         m_preview->setHorizontalHeaderItem(c, new QTableWidgetItem(columnLetters(c)));
-    const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
-    for (int r = first; r <= last; ++r) {
-        const QStringList cells = m_table.cells(r);
-        const bool isHeader = r == m_table.headerIndex;
-        auto *label = new QTableWidgetItem(isHeader ? QStringLiteral("标题行")
-                                                    : QString::number(m_table.rowNumbers.value(r)));
-        m_preview->setVerticalHeaderItem(r - first, label);
-        for (int c = 0; c < columns; ++c) {
-            auto *item = new QTableWidgetItem(cells.value(c));
-            if (r < m_table.headerIndex)
-                item->setForeground(grey);
-            if (isHeader) {
-                QFont bold = item->font();
-                bold.setBold(true);
-                item->setFont(bold);
-            }
-            m_preview->setItem(r - first, c, item);
-        }
-    }
-    m_preview->resizeColumnsToContents();
 
     const QSignalBlocker blockText(m_textColumns);
     const QSignalBlocker blockId(m_idColumn);
@@ -224,6 +214,82 @@ void RosterColumnsForm::showColumns(const Roster::Source &start)
     fillColumnChoice(m_idColumn, header, start.idColumn);
     fillColumnChoice(m_groupColumn, header, start.groupColumn);
     groupColumnChosen();
+}
+
+void RosterColumnsForm::showPreviewRows(const Roster::Source &source)
+{
+    // The rows above the header greyed, the header marked, the first people, and the last rows:
+    // what stands below the list shows before anybody is drawn.
+    const QList<int> leftOut =
+        RosterSheet::leftOutRows(m_table, m_table.headerIndex, source.idColumn);
+    const int first = std::max(0, m_table.headerIndex - RosterSheet::kHeaderSearchRows);
+    const int lastRow = int(m_table.rows.size()) - 1;
+    const int headEnd = std::min(m_table.headerIndex + kPreviewRows, lastRow);
+    const int tailStart = std::max(headEnd + 1, lastRow - kLastRows + 1);
+    m_preview->setRowCount(0);
+    for (int r = first; r <= headEnd; ++r)
+        addPreviewRow(r, leftOut);
+    if (tailStart > headEnd + 1) { // the rows between, left out of the preview
+        const int at = m_preview->rowCount();
+        m_preview->insertRow(at);
+        m_preview->setVerticalHeaderItem(at, new QTableWidgetItem(QStringLiteral("…")));
+    }
+    for (int r = tailStart; r <= lastRow; ++r)
+        addPreviewRow(r, leftOut);
+    m_preview->resizeColumnsToContents();
+}
+
+void RosterColumnsForm::addPreviewRow(int r, const QList<int> &leftOut)
+{
+    const int at = m_preview->rowCount();
+    m_preview->insertRow(at);
+    const QStringList cells = m_table.cells(r);
+    const bool isHeader = r == m_table.headerIndex;
+    const bool nobody = std::binary_search(leftOut.begin(), leftOut.end(), r);
+    auto *label = new QTableWidgetItem(
+        isHeader ? QStringLiteral("标题行")
+        : nobody ? QStringLiteral("%1（不计入）").arg(m_table.rowNumbers.value(r))
+                 : QString::number(m_table.rowNumbers.value(r)));
+    m_preview->setVerticalHeaderItem(at, label);
+    const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
+    for (int c = 0; c < m_preview->columnCount(); ++c) {
+        auto *item = new QTableWidgetItem(cells.value(c));
+        QFont font = item->font();
+        if (r < m_table.headerIndex || nobody)
+            item->setForeground(grey);
+        font.setBold(isHeader);
+        font.setStrikeOut(nobody);
+        item->setFont(font);
+        m_preview->setItem(at, c, item);
+    }
+}
+
+QList<int> RosterColumnsForm::leftOutRows() const
+{
+    return RosterSheet::leftOutRows(m_table, m_table.headerIndex,
+                                    m_idColumn->currentData().toInt());
+}
+
+std::optional<QStringList> RosterColumnsForm::groupsOf(int column) const
+{
+    return RosterSheet::groupsOf(m_table, column, RosterSheet::kMaxGroups, leftOutRows());
+}
+
+void RosterColumnsForm::showLeftOut()
+{
+    const QList<int> leftOut = leftOutRows();
+    constexpr int kRowsNamed = 5;
+    if (leftOut.isEmpty()) {
+        m_leftOut->setText(QString());
+        m_leftOut->setVisible(false);
+        return;
+    }
+    m_leftOut->setText(QStringLiteral("不计入名单的行（%1 行）：").arg(leftOut.size()) +
+                       RosterSheet::describeRows(
+                           m_table, leftOut.first(std::min<qsizetype>(leftOut.size(), kRowsNamed)))
+                           .join(QStringLiteral("；")) +
+                       (leftOut.size() > kRowsNamed ? QStringLiteral("……") : QString()));
+    m_leftOut->setVisible(true);
 }
 
 void RosterColumnsForm::headerChosen(int index)
@@ -257,14 +323,13 @@ QStringList RosterColumnsForm::groups() const
     const int column = m_groupColumn->currentData().toInt();
     if (column < 0)
         return QStringList();
-    return RosterSheet::groupsOf(m_table, column).value_or(QStringList());
+    return groupsOf(column).value_or(QStringList());
 }
 
 void RosterColumnsForm::groupColumnChosen()
 {
     const int column = m_groupColumn->currentData().toInt();
-    std::optional<QStringList> found =
-        column < 0 ? QStringList() : RosterSheet::groupsOf(m_table, column);
+    std::optional<QStringList> found = column < 0 ? QStringList() : groupsOf(column);
     if (!found) {
         // A column of names or IDs is no group: a table of its values would hold everyone.
         showMessage(QStringLiteral("“%1” 中有超过 %2 种不同的内容，不能作为类别列。")
@@ -331,6 +396,8 @@ Roster::PrizeRules RosterColumnsForm::chosenRules() const
 void RosterColumnsForm::updateExample()
 {
     const Roster::Source source = chosenSource();
+    showPreviewRows(source); // the ID column decides which rows below the list are nobody
+    showLeftOut();
     QString example;
     for (qsizetype r = m_table.headerIndex + 1; r < m_table.rows.size() && example.isEmpty(); ++r) {
         const QStringList cells = m_table.cells(r);

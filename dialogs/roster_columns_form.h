@@ -12,8 +12,10 @@ class QListWidget;
 class QPushButton;
 class QTableWidget;
 
-// "名单列设置": HR's sheet as it will be drawn. The operator sees the header and the first rows
-// (the rows above the header greyed, a title among them), may take another row as the header,
+// "名单列设置": HR's sheet as it will be drawn. The operator sees which sheet was taken and why
+// the ones before it were not, the header with the first and the last rows (the rows above the
+// header greyed, a title among them; totals and signatures below the list struck out, and told
+// how many rows are nobody), may take another row as the header,
 // ticks the columns that make a person's text, and may name an ID column (duplicates refused)
 // and a group column with the levels each group may win. Enter accepts.
 class RosterColumnsForm : public QDialog
@@ -45,6 +47,14 @@ private:
     void headerChosen(int index);
     void groupColumnChosen();
     void updateExample();
+    void showPreviewRows(const Roster::Source &source);
+    void addPreviewRow(int row, const QList<int> &leftOut);
+    void showLeftOut();
+    // The rows below the header that are nobody with the ID column now chosen.
+    QList<int> leftOutRows() const;
+    // The distinct groups of `column`, the rows that are nobody passed over; nullopt for more
+    // than a group column holds.
+    std::optional<QStringList> groupsOf(int column) const;
     Roster::Source chosenSource() const;
     Roster::PrizeRules chosenRules() const;
 
@@ -58,6 +68,8 @@ private:
     bool m_toldColumnsUnreadable = false;
     bool m_toldRulesUnreadable = false;
 
+    QLabel *m_sheetChoice = nullptr;
+    QLabel *m_leftOut = nullptr;
     QComboBox *m_sheet = nullptr;
     QComboBox *m_headerRow = nullptr;
     QTableWidget *m_preview = nullptr;

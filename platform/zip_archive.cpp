@@ -35,16 +35,33 @@ ZipArchive::~ZipArchive()
         zip_discard(m_zip);
 }
 
+qint64 ZipArchive::locate(const char *name) const
+{
+    if (!m_zip)
+        return -1;
+    const zip_int64_t index = zip_name_locate(m_zip, name, ZIP_FL_NOCASE);
+    if (index >= 0)
+        return index;
+    // Some Windows tools write member names with backslashes (xl\workbook.xml).
+    QByteArray windows(name);
+    if (!windows.contains('/'))
+        return -1;
+    windows.replace('/', '\\');
+    return zip_name_locate(m_zip, windows.constData(), ZIP_FL_NOCASE);
+}
+
 bool ZipArchive::hasMember(const char *name) const
 {
-    return m_zip && zip_name_locate(m_zip, name, ZIP_FL_NOCASE) >= 0;
+    return locate(name) >= 0;
 }
 
 std::optional<quint64> ZipArchive::memberSize(const char *name) const
 {
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (!m_zip || zip_stat(m_zip, name, ZIP_FL_NOCASE, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+    const qint64 index = locate(name);
+    if (index < 0 || zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE))
         return std::nullopt;
     return quint64(stat.size);
 }
@@ -54,10 +71,11 @@ bool ZipArchive::readMember(const char *name,
 {
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (!m_zip || zip_stat(m_zip, name, ZIP_FL_NOCASE, &stat) != 0 ||
+    const qint64 index = locate(name);
+    if (index < 0 || zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0 ||
         !(stat.valid & ZIP_STAT_SIZE) || stat.size > m_limit)
         return false;
-    zip_file_t *file = zip_fopen(m_zip, name, ZIP_FL_NOCASE);
+    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file)
         return false;
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
@@ -85,7 +103,8 @@ std::optional<QByteArray> ZipArchive::member(const char *name) const
 {
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (!m_zip || zip_stat(m_zip, name, ZIP_FL_NOCASE, &stat) != 0 ||
+    const qint64 index = locate(name);
+    if (index < 0 || zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0 ||
         !(stat.valid & ZIP_STAT_SIZE) || stat.size > m_limit)
         return std::nullopt;
     QByteArray bytes;

@@ -8,9 +8,9 @@
 struct zip;
 
 // A zip archive held in memory, read member by member, its members named without regard to case
-// (as the package's readers find them). Every member is bounded: none may claim
-// more than deflate can pack into the archive's own size, so that no archive can make a reader
-// allocate far more than it holds.
+// (as the package's readers find them) and found whether their folders are separated by "/" or
+// by a backslash. Every member is bounded: none may claim more than deflate can pack into the
+// archive's own size, so that no archive can make a reader allocate far more than it holds.
 class ZipArchive
 {
 public:
@@ -32,6 +32,9 @@ public:
     quint64 memberLimit() const { return m_limit; }
 
 private:
+    // The member's index: its name as given, or with backslashes for slashes; -1 when missing.
+    qint64 locate(const char *name) const;
+
     quint64 m_limit;
     zip *m_zip = nullptr;
 };

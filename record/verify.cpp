@@ -13,6 +13,7 @@
 #include "record/workbook_reader.h"
 #include "roster/roster_choices.h"
 #include "roster/roster_sheet.h"
+#include "roster/sheet_choice.h"
 
 namespace Verify {
 
@@ -282,36 +283,32 @@ Outcome fingerprint(const QString &rosterPath, PoolBuilder pool, const QString &
         RosterSheet::readTable(*bytes, what.kind, -1, &error);
     if (!first)
         return check.missing(QStringLiteral("名单表格（%1）").arg(error), rosterPath);
-    // The sheet the program would take: the first whose header has a kept choice, else the
-    // first with a roster.
-    Roster::Source source;
-    std::optional<RosterSheet::Table> table;
-    for (int sheet = 0; sheet < std::max<int>(1, int(first->sheetNames.size())) && !table;
-         ++sheet) {
-        std::optional<RosterSheet::Table> t =
-            sheet == first->sheet ? first
-                                  : RosterSheet::readTable(*bytes, what.kind, sheet, nullptr);
-        if (!t)
-            continue;
-        if (const auto kept = RosterChoices::rememberedColumns(programDir, *t)) {
-            source = *kept;
-            source.sheet = sheet;
-            t->headerIndex = std::max(0, t->indexOfRow(kept->headerRow));
-            table = std::move(t);
-        }
-    }
-    if (!table) {
-        table = first;
-        source = RosterSheet::firstChoice(*first);
+    // The sheet the program takes, and the columns kept for its header, as 名单列设置 opens.
+    std::optional<RosterSheet::Table> table = first;
+    Roster::Source source = RosterSheet::firstChoice(*table);
+    if (const auto kept = RosterChoices::rememberedColumns(programDir, *table)) {
+        source = *kept;
+        table->headerIndex = std::max(0, table->indexOfRow(kept->headerRow));
     }
     source.kind = what.kind;
+    source.sheet = table->sheet;
     source.sheetName = table->sheetNames.value(source.sheet);
+    if (const QString choice = RosterSheet::choiceText(*table); !choice.isEmpty())
+        check.say(choice);
     describeSheet(check, source, table->header());
     const RosterSheet::Pool built = RosterSheet::poolOf(*table, source);
     if (!built.error.isEmpty()) {
         check.outcome.exitCode = 1;
         check.say(built.error);
         return check.outcome;
+    }
+    if (!built.leftOut.isEmpty()) {
+        constexpr int kRowsShown = 10;
+        check.say(QStringLiteral("不计入名单的行（%1 行）：").arg(built.leftOut.size()) +
+                  RosterSheet::describeRows(*table, built.leftOut.first(std::min<qsizetype>(
+                                                        built.leftOut.size(), kRowsShown)))
+                      .join(QStringLiteral("；")) +
+                  (built.leftOut.size() > kRowsShown ? QStringLiteral("……") : QString()));
     }
     check.say(QStringLiteral("抽奖名单人数：%1").arg(built.entries.size()));
     const RosterChoices::Rules kept = RosterChoices::loadRules(programDir);

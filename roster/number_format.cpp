@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -67,6 +68,7 @@ struct Section
     QList<Token> tokens;
     std::optional<Condition> condition;
     bool isDate = false;
+    int chineseNumerals = 0; // [DBNum1] 一二三, [DBNum2] 壹贰叁, [DBNum3] full-width digits
 };
 
 const char *const kMonths[] = {"January",   "February", "March",    "April",
@@ -159,6 +161,10 @@ Section parseSection(const QString &code)
                 addLiteral(tokens, inside.mid(1).section(u'-', 0, 0)); // a currency's sign
             } else if (const auto m = condition.match(inside); m.hasMatch()) {
                 section.condition = Condition{m.captured(1), m.captured(2).toDouble()};
+            } else if (inside.size() == 6 &&
+                       inside.startsWith(QLatin1String("DBNum"), Qt::CaseInsensitive) &&
+                       inside[5] >= u'1' && inside[5] <= u'3') {
+                section.chineseNumerals = inside[5].unicode() - u'0';
             } // a colour or a locale: no text
         } else if (code.mid(k, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0) {
             tokens.append(Token(Kind::AmPm, QStringLiteral("AM/PM")));
@@ -172,6 +178,9 @@ Section parseSection(const QString &code)
         } else if (code.mid(k, 7).compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) {
             tokens.append(Token(Kind::General));
             k += 7;
+        } else if (code.mid(k, 6).compare(QStringLiteral("G/通用格式"), Qt::CaseInsensitive) == 0) {
+            tokens.append(Token(Kind::General)); // General as a Chinese Excel writes it
+            k += 6;
         } else if ((lower == u'e') && k + 1 < code.size() &&
                    (code[k + 1] == u'+' || code[k + 1] == u'-')) {
             tokens.append(Token(Kind::Exponent, code.mid(k + 1, 1)));
@@ -303,6 +312,93 @@ QString padded(qint64 n, int width)
     return QStringLiteral("%1").arg(n, width, 10, QChar(u'0'));
 }
 
+// Chinese numerals, as Excel's [DBNum1] (一二三), [DBNum2] (壹贰叁, for amounts) and [DBNum3]
+// (full-width digits) show them.
+QChar chineseDigit(int digit, int style)
+{
+    static const char16_t lower[] = u"〇一二三四五六七八九";
+    static const char16_t upper[] = u"零壹贰叁肆伍陆柒捌玖";
+    if (style == 3)
+        return QChar(char16_t(0xFF10 + digit));
+    return QChar(style == 2 ? upper[digit] : lower[digit]);
+}
+
+// Each digit on its own: a year 2019 is 二〇一九.
+QString spelledDigits(QStringView text, int style)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        out += c >= u'0' && c <= u'9' ? chineseDigit(c.unicode() - u'0', style) : c;
+    return out;
+}
+
+// An integer's digits with their units: 2019 is 二千〇一十九, 10001 一万〇一.
+QString withUnits(QStringView digits, int style)
+{
+    while (digits.size() > 1 && digits.front() == u'0')
+        digits = digits.mid(1);
+    if (style == 3 || digits.size() > 16)
+        return spelledDigits(digits, style);
+    static const char16_t lowerUnits[] = u"十百千";
+    static const char16_t upperUnits[] = u"拾佰仟";
+    static const char16_t *const groups[] = {u"", u"万", u"亿", u"万亿"};
+    const char16_t *units = style == 2 ? upperUnits : lowerUnits;
+    QString out;
+    bool pendingZero = false;
+    bool groupHasDigit = false;
+    const qsizetype n = digits.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const int d = digits[i].unicode() - u'0';
+        const qsizetype position = n - 1 - i;
+        if (d == 0) {
+            pendingZero = !out.isEmpty();
+        } else {
+            if (pendingZero)
+                out += chineseDigit(0, style);
+            pendingZero = false;
+            groupHasDigit = true;
+            out += chineseDigit(d, style);
+            if (position % 4 > 0)
+                out += QChar(units[position % 4 - 1]);
+        }
+        if (position % 4 == 0 && position > 0 && groupHasDigit) {
+            out += QString::fromUtf16(groups[position / 4]);
+            groupHasDigit = false;
+        }
+    }
+    return out.isEmpty() ? QString(chineseDigit(0, style)) : out;
+}
+
+// A number's text with its digits as Chinese numerals: the integer digits with units, those
+// after a point one by one.
+QString chineseNumerals(const QString &text, int style)
+{
+    QString out;
+    for (qsizetype k = 0; k < text.size();) {
+        if (text[k] < u'0' || text[k] > u'9') {
+            out += text[k++];
+            continue;
+        }
+        qsizetype end = k;
+        while (end < text.size() && text[end] >= u'0' && text[end] <= u'9')
+            ++end;
+        const QStringView run = QStringView(text).sliced(k, end - k);
+        out += k > 0 && text[k - 1] == u'.' ? spelledDigits(run, style) : withUnits(run, style);
+        k = end;
+    }
+    return out;
+}
+
+// A month, a day or a time's part in a date: 十二月, 二十一日.
+QString dateNumeral(qint64 value, int style)
+{
+    QString text = withUnits(QString::number(value), style);
+    if (style == 1 && value >= 10 && value < 20)
+        text.remove(0, 1); // 十二, not 一十二
+    return text;
+}
+
 // The date a serial day stands for, as Excel counts: 1900 has a 29 February, and day 0 is
 // 1900/1/0.
 struct ExcelDate
@@ -347,18 +443,26 @@ std::optional<QString> dateText(double serial, const Section &section, bool date
     const qint64 hour = seconds / 3600, minute = seconds / 60 % 60, second = seconds % 60;
     const ExcelDate date = dateOf(days, date1904);
     const qint64 totalSeconds = units / perSecond;
+    const int numerals = section.chineseNumerals;
+    // A part of the date in digits, or in Chinese numerals.
+    auto part = [numerals](qint64 value, int width) {
+        return numerals ? dateNumeral(value, numerals) : padded(value, width);
+    };
     QString text;
     for (const Token &t : section.tokens) {
         switch (t.kind) {
         case Kind::Literal:
             text += t.text;
             break;
-        case Kind::Year:
-            text += t.count <= 2 ? padded(date.year % 100, 2) : QString::number(date.year);
+        case Kind::Year: {
+            const QString year =
+                t.count <= 2 ? padded(date.year % 100, 2) : QString::number(date.year);
+            text += numerals ? spelledDigits(year, numerals) : year;
             break;
+        }
         case Kind::Month:
             if (t.count <= 2)
-                text += padded(date.month, t.count);
+                text += part(date.month, t.count);
             else if (t.count == 3)
                 text += QString::fromLatin1(kMonths[date.month - 1]).left(3);
             else if (t.count == 4)
@@ -368,7 +472,7 @@ std::optional<QString> dateText(double serial, const Section &section, bool date
             break;
         case Kind::Day:
             if (t.count <= 2)
-                text += padded(date.day, t.count);
+                text += part(date.day, t.count);
             else if (t.count == 3)
                 text += QString::fromLatin1(kDays[date.weekday - 1]).left(3);
             else
@@ -379,14 +483,14 @@ std::optional<QString> dateText(double serial, const Section &section, bool date
                     QString::fromUtf16(kChineseDays[date.weekday - 1]);
             break;
         case Kind::Hour:
-            text += padded(twelveHours ? (hour % 12 == 0 ? 12 : hour % 12) : hour,
-                           std::min(t.count, 2));
+            text +=
+                part(twelveHours ? (hour % 12 == 0 ? 12 : hour % 12) : hour, std::min(t.count, 2));
             break;
         case Kind::Minute:
-            text += padded(minute, std::min(t.count, 2));
+            text += part(minute, std::min(t.count, 2));
             break;
         case Kind::Second:
-            text += padded(second, std::min(t.count, 2));
+            text += part(second, std::min(t.count, 2));
             break;
         case Kind::SubSecond:
             text += u'.' + padded(fraction, subDigits).left(t.count);
@@ -420,6 +524,151 @@ QString groupThousands(const QString &digits)
     return out;
 }
 
+// The integer digits `digits` ("" for none) in the placeholders `kinds` ("0", "#", "?"), filled
+// from the right; more digits than placeholders go before the first one.
+QList<QString> fillFromRight(const QString &digits, const QStringList &kinds)
+{
+    qsizetype remaining = digits.size();
+    QList<QString> fill(kinds.size());
+    for (qsizetype p = kinds.size() - 1; p >= 0; --p) {
+        if (remaining > 0) {
+            fill[p] = p == 0 ? digits.left(remaining) : digits.mid(remaining - 1, 1);
+            remaining = p == 0 ? 0 : remaining - 1;
+        } else {
+            fill[p] = kinds[p] == u"0"   ? QStringLiteral("0")
+                      : kinds[p] == u"?" ? QStringLiteral(" ")
+                                         : QString();
+        }
+    }
+    return fill;
+}
+
+// The numerator and denominator nearest `fraction` (0 ≤ fraction, below 1 when a whole part is
+// shown) with a denominator of at most `most`; the smallest denominator of equals wins.
+std::pair<qint64, qint64> nearestFraction(double fraction, qint64 most)
+{
+    qint64 bestNumerator = qint64(std::llround(fraction));
+    qint64 bestDenominator = 1;
+    double bestError = std::abs(fraction - double(bestNumerator));
+    for (qint64 d = 2; d <= most && bestError > 0; ++d) {
+        const qint64 n = qint64(std::llround(fraction * double(d)));
+        const double error = std::abs(fraction - double(n) / double(d));
+        if (error < bestError - 1e-12) {
+            bestError = error;
+            bestNumerator = n;
+            bestDenominator = d;
+        }
+    }
+    return {bestNumerator, bestDenominator};
+}
+
+// A number as a fraction, as "# ?/?", "?/8" or "# ??/100" show it: a whole part when the code
+// has one, the numerator's placeholders before the slash, the denominator's (or a fixed
+// denominator) after it. Nullopt when the code is no fraction Excel knows.
+std::optional<QString> fractionText(double number, const QList<Token> &tokens, qsizetype slash)
+{
+    qsizetype numeratorStart = slash;
+    while (numeratorStart > 0 && tokens[numeratorStart - 1].kind == Kind::Digit)
+        --numeratorStart;
+    if (numeratorStart == slash)
+        return std::nullopt;
+    QList<qsizetype> wholeDigits;
+    for (qsizetype k = 0; k < numeratorStart; ++k) {
+        if (tokens[k].kind == Kind::Digit)
+            wholeDigits.append(k);
+        else if (tokens[k].kind == Kind::Point || tokens[k].kind == Kind::Exponent)
+            return std::nullopt;
+    }
+    // The denominator: placeholders, or a number written out ("4", "100": a 1 to 9 and 0s).
+    qsizetype denominatorEnd = slash + 1;
+    qint64 fixed = 0;
+    QStringList denominatorKinds;
+    if (denominatorEnd < tokens.size() && tokens[denominatorEnd].kind == Kind::Literal &&
+        !tokens[denominatorEnd].text.isEmpty() && tokens[denominatorEnd].text.front() >= u'1' &&
+        tokens[denominatorEnd].text.front() <= u'9') {
+        const QString &literal = tokens[denominatorEnd].text;
+        qsizetype digits = 0;
+        while (digits < literal.size() && digits < 9 && literal[digits].isDigit() &&
+               literal[digits].unicode() < 0x80)
+            fixed = fixed * 10 + (literal[digits++].unicode() - u'0');
+        if (digits < literal.size())
+            return std::nullopt; // text after the denominator: not a fraction Excel knows
+        ++denominatorEnd;
+        while (denominatorEnd < tokens.size() && tokens[denominatorEnd].kind == Kind::Digit &&
+               tokens[denominatorEnd].text == u"0" && fixed < 100'000'000) {
+            fixed *= 10;
+            ++denominatorEnd;
+        }
+    } else {
+        while (denominatorEnd < tokens.size() && tokens[denominatorEnd].kind == Kind::Digit)
+            denominatorKinds.append(tokens[denominatorEnd++].text);
+        if (denominatorKinds.isEmpty())
+            return std::nullopt;
+    }
+    const double x = std::abs(number);
+    if (x >= 1e15)
+        return std::nullopt;
+    const bool hasWhole = !wholeDigits.isEmpty();
+    qint64 whole = hasWhole ? qint64(std::floor(x)) : 0;
+    const double fraction = x - double(whole);
+    qint64 numerator = 0, denominator = 1;
+    if (fixed > 0) {
+        denominator = fixed;
+        numerator = qint64(std::llround(fraction * double(fixed)));
+    } else {
+        qint64 most = 1;
+        for (qsizetype k = 0; k < std::min<qsizetype>(denominatorKinds.size(), 4); ++k)
+            most *= 10;
+        std::tie(numerator, denominator) = nearestFraction(fraction, most - 1);
+    }
+    if (hasWhole && numerator == denominator) {
+        ++whole;
+        numerator = 0;
+    }
+    QStringList wholeKinds;
+    for (qsizetype k : wholeDigits)
+        wholeKinds.append(tokens[k].text);
+    // Nothing but a whole number: the fraction's place is left blank; zero shows as 0.
+    const bool noFraction = hasWhole && numerator == 0;
+    QString wholeText = whole == 0 ? QString() : QString::number(whole);
+    if (noFraction && whole == 0)
+        wholeText = QStringLiteral("0");
+    const QList<QString> wholeFill = fillFromRight(wholeText, wholeKinds);
+    QStringList numeratorKinds;
+    for (qsizetype k = numeratorStart; k < slash; ++k)
+        numeratorKinds.append(tokens[k].text);
+    const QList<QString> numeratorFill = fillFromRight(
+        numerator == 0 && !hasWhole ? QStringLiteral("0") : QString::number(numerator),
+        numeratorKinds);
+    QString denominatorText = QString::number(denominator);
+    for (qsizetype k = denominatorText.size(); k < denominatorKinds.size(); ++k)
+        denominatorText += denominatorKinds[k] == u"#" ? QString() : QStringLiteral(" ");
+
+    QString text;
+    if (number < 0 && (whole != 0 || numerator != 0))
+        text += u'-';
+    QString fractionPart;
+    for (qsizetype k = 0; k < tokens.size(); ++k) {
+        const Token &t = tokens[k];
+        if (k >= numeratorStart && k < denominatorEnd) {
+            if (k < slash)
+                fractionPart += numeratorFill[k - numeratorStart];
+            else if (k == slash)
+                fractionPart += u'/' + denominatorText;
+            if (k == denominatorEnd - 1)
+                text += noFraction ? QString(fractionPart.size(), u' ') : fractionPart;
+            continue;
+        }
+        if (const qsizetype p = wholeDigits.indexOf(k); p >= 0)
+            text += wholeFill[p];
+        else if (t.kind == Kind::Literal)
+            text += t.text;
+        else if (t.kind == Kind::Percent)
+            text += u'%';
+    }
+    return text;
+}
+
 std::optional<QString> numberText(double number, const Section &section, const QString &value)
 {
     const QList<Token> &tokens = section.tokens;
@@ -434,8 +683,12 @@ std::optional<QString> numberText(double number, const Section &section, const Q
         if (tokens[k].kind == Kind::Exponent && exponent < 0)
             exponent = k;
     }
-    if (slash)
-        return std::nullopt; // fractions: shown as General
+    if (slash) {
+        for (qsizetype k = 0; k < tokens.size(); ++k) {
+            if (tokens[k].kind == Kind::Slash)
+                return fractionText(number, tokens, k);
+        }
+    }
     const qsizetype mantissaEnd = exponent >= 0 ? exponent : tokens.size();
     const qsizetype integerEnd = point >= 0 ? point : mantissaEnd;
     // Integer placeholders; a comma between them groups thousands, one after the last scales by
@@ -446,9 +699,6 @@ std::optional<QString> numberText(double number, const Section &section, const Q
             integerDigits.append(k);
     }
     const qsizetype lastDigit = integerDigits.isEmpty() ? -1 : integerDigits.last();
-    int scaling = 0;
-    for (qsizetype k = lastDigit + 1; k < integerEnd && lastDigit >= 0; ++k)
-        scaling += tokens[k].kind == Kind::Comma ? 1 : 0;
     bool grouping = false;
     for (qsizetype k = integerDigits.value(0, integerEnd); k < lastDigit; ++k)
         grouping = grouping || tokens[k].kind == Kind::Comma;
@@ -457,6 +707,14 @@ std::optional<QString> numberText(double number, const Section &section, const Q
         if (tokens[k].kind == Kind::Digit)
             fractionDigits.append(k);
     }
+    // Each comma after the last placeholder of the integer ("#,##0,") or of the fraction
+    // ("0.0,,") scales by a thousand.
+    int scaling = 0;
+    for (qsizetype k = lastDigit + 1; k < integerEnd && lastDigit >= 0; ++k)
+        scaling += tokens[k].kind == Kind::Comma ? 1 : 0;
+    for (qsizetype k = fractionDigits.isEmpty() ? mantissaEnd : fractionDigits.last() + 1;
+         k < mantissaEnd; ++k)
+        scaling += tokens[k].kind == Kind::Comma ? 1 : 0;
     if (integerDigits.isEmpty() && fractionDigits.isEmpty() && exponent < 0) {
         // Only literals, perhaps with General or @: the number as General where it stands.
         QString text;
@@ -494,19 +752,10 @@ std::optional<QString> numberText(double number, const Section &section, const Q
     QString text;
     // The integer digits fill the placeholders from the right; more digits than placeholders go
     // before the first one.
-    qsizetype remaining = integer.size();
-    QList<QString> integerFill(integerDigits.size());
-    for (qsizetype p = integerDigits.size() - 1; p >= 0; --p) {
-        const QString &kind = tokens[integerDigits[p]].text;
-        if (remaining > 0) {
-            integerFill[p] = p == 0 ? integer.left(remaining) : integer.mid(remaining - 1, 1);
-            remaining = p == 0 ? 0 : remaining - 1;
-        } else {
-            integerFill[p] = kind == u"0"   ? QStringLiteral("0")
-                             : kind == u"?" ? QStringLiteral(" ")
-                                            : QString();
-        }
-    }
+    QStringList integerKinds;
+    for (qsizetype k : integerDigits)
+        integerKinds.append(tokens[k].text);
+    const QList<QString> integerFill = fillFromRight(integer, integerKinds);
     // Fraction digits: trailing zeros stay for 0, go for #, become spaces for ?.
     QList<QString> fractionFill(fractionDigits.size());
     bool trailing = true;
@@ -696,6 +945,16 @@ QString builtin(int id)
         return QStringLiteral("#,##0.00;(#,##0.00)");
     case 40:
         return QStringLiteral("#,##0.00;[Red](#,##0.00)");
+    // Accounting, as a Chinese Excel has them.
+    case 41:
+        return QStringLiteral("_ * #,##0_ ;_ * \\-#,##0_ ;_ * \"-\"_ ;_ @_ ");
+    case 42:
+        return QStringLiteral("_ \"¥\"* #,##0_ ;_ \"¥\"* \\-#,##0_ ;_ \"¥\"* \"-\"_ ;_ @_ ");
+    case 43:
+        return QStringLiteral("_ * #,##0.00_ ;_ * \\-#,##0.00_ ;_ * \"-\"??_ ;_ @_ ");
+    case 44:
+        return QStringLiteral(
+            "_ \"¥\"* #,##0.00_ ;_ \"¥\"* \\-#,##0.00_ ;_ \"¥\"* \"-\"??_ ;_ @_ ");
     case 45:
         return QStringLiteral("mm:ss");
     case 46:
@@ -748,16 +1007,32 @@ Digits rounded(double value, int decimals)
     return {integer, digits.mid(point, decimals)};
 }
 
-QString render(const QString &value, const QString &code, bool date1904)
+QString systemFormat(const QString &code)
 {
-    if (code.isEmpty() && isInteger(value))
+    // Excel's "system" date and time follow Windows' own settings, whatever the code says after
+    // them; a Chinese Windows writes its long date 2019年3月1日 and its long time 13:20:01.
+    if (!code.contains(QLatin1String("[$-"), Qt::CaseInsensitive))
+        return code;
+    if (code.contains(QLatin1String("[$-F800]"), Qt::CaseInsensitive) ||
+        code.contains(QLatin1String("[$-x-sysdate]"), Qt::CaseInsensitive))
+        return QStringLiteral("yyyy\"年\"m\"月\"d\"日\"");
+    if (code.contains(QLatin1String("[$-F400]"), Qt::CaseInsensitive) ||
+        code.contains(QLatin1String("[$-x-systime]"), Qt::CaseInsensitive))
+        return QStringLiteral("h:mm:ss");
+    return code;
+}
+
+QString render(const QString &value, const QString &givenCode, bool date1904)
+{
+    if (givenCode.isEmpty() && isInteger(value))
         return value; // most cells: an ID in General, nothing to convert
     bool ok = false;
     const double number = value.toDouble(&ok);
     if (!ok || !std::isfinite(number))
         return value;
-    if (code.isEmpty())
+    if (givenCode.isEmpty())
         return generalNumber(value, number); // most cells: General, nothing to parse
+    const QString code = systemFormat(givenCode);
     QList<Section> sections;
     for (const QString &s : splitSections(code).mid(0, 4))
         sections.append(parseSection(s));
@@ -771,13 +1046,46 @@ QString render(const QString &value, const QString &code, bool date1904)
     }
     if (section->tokens.isEmpty())
         return QString(); // an empty section hides its numbers
-    if (const auto text = numberText(shown, *section, value))
-        return *text;
-    return generalNumber(value, number);
+    QString text = numberText(shown, *section, value).value_or(generalNumber(value, number));
+    if (section->chineseNumerals)
+        text = chineseNumerals(text, section->chineseNumerals);
+    return text;
 }
 
-QString renderDate(const QString &iso, const QString &code, bool date1904)
+QString renderText(const QString &text, const QString &code)
 {
+    // Only a code with a text section changes a text: its fourth section, or a section with @.
+    if (!code.contains(u'@'))
+        return text;
+    const QStringList parts = splitSections(code);
+    std::optional<Section> section;
+    if (parts.size() >= 4) {
+        section = parseSection(parts[3]);
+    } else {
+        for (const QString &part : parts) {
+            Section s = parseSection(part);
+            if (std::any_of(s.tokens.begin(), s.tokens.end(),
+                            [](const Token &t) { return t.kind == Kind::Text; })) {
+                section = std::move(s);
+                break;
+            }
+        }
+    }
+    if (!section)
+        return text;
+    QString shown;
+    for (const Token &t : section->tokens) {
+        if (t.kind == Kind::Text)
+            shown += text;
+        else if (t.kind == Kind::Literal)
+            shown += t.text;
+    }
+    return shown;
+}
+
+QString renderDate(const QString &iso, const QString &givenCode, bool date1904)
+{
+    const QString code = systemFormat(givenCode);
     const QString plain = isoWithoutZone(iso);
     QDateTime when;
     if (plain.contains(u'T') || plain.contains(u' ')) {

@@ -32,17 +32,36 @@ bool isBlank(const QString &line)
     return true;
 }
 
+bool isNobody(QStringView part)
+{
+    for (const QChar c : part) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
 Pool buildPool(const QStringList &lines)
 {
     Pool pool;
     for (const QString &line : lines) {
         if (isBlank(line))
             continue;
-        pool.accepted.append(line);
-        if (line.contains(kSeparator))
-            pool.entries.append(line.split(kSeparator));
-        else
+        if (!line.contains(kSeparator)) {
+            if (isNobody(line))
+                continue;
+            pool.accepted.append(line);
             pool.entries.append(line); // shares the line's text, no copy
+            continue;
+        }
+        // Only the parts with a character to show are people; a line of none is no line.
+        const qsizetype before = pool.entries.size();
+        for (const QStringView part : QStringView(line).split(kSeparator)) {
+            if (!isNobody(part))
+                pool.entries.append(part.toString());
+        }
+        if (pool.entries.size() > before)
+            pool.accepted.append(line);
     }
     return pool;
 }

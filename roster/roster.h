@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace Roster {
 
@@ -16,6 +17,10 @@ void loadFileLines(const QString &path, QStringList &lines);
 // A line made only of spaces (U+0020), the empty line included.
 bool isBlank(const QString &line);
 
+// A pool entry that shows nothing: empty, or only white space of any kind (tabs, full-width
+// spaces, U+00A0 …). Nobody can win as such a text.
+bool isNobody(QStringView part);
+
 // The separator that splits one roster line into several pool entries.
 inline constexpr char16_t kSeparator = u'|';
 
@@ -25,7 +30,8 @@ struct Pool
     QStringList accepted; // the accepted lines, unsplit
 };
 
-// Skips blank lines and splits each accepted line at the separator into pool entries.
+// Skips blank lines and splits each accepted line at the separator into pool entries; parts
+// that are nobody are dropped, and a line of no other parts is not accepted.
 Pool buildPool(const QStringList &lines);
 // The pool of a roster file's bytes, decoded as every text file is.
 Pool buildPool(const QByteArray &rosterBytes);

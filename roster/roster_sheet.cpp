@@ -9,6 +9,7 @@
 #include "platform/zip_archive.h"
 #include "roster/csv_sheet.h"
 #include "roster/roster.h"
+#include "roster/sheet_choice.h"
 #include "roster/sheet_limits.h"
 #include "roster/xlsx_package.h"
 #include "roster/xlsx_reader.h"
@@ -82,6 +83,16 @@ int indexOfAny(const QStringList &header, std::initializer_list<const char16_t *
     return -1;
 }
 
+int idColumnOf(const QStringList &header)
+{
+    return indexOfAny(header, {u"工号", u"员工号", u"员工编号", u"编号", u"ID"});
+}
+
+int nameColumnOf(const QStringList &header)
+{
+    return indexOfAny(header, {u"姓名", u"名字", u"Name"});
+}
+
 } // namespace
 
 Classified classify(const QByteArray &bytes, const QString &path)
@@ -117,11 +128,14 @@ Classified classify(const QByteArray &bytes, const QString &path)
     if (isWebPage(bytes))
         return {Kind::Xlsx,
                 QStringLiteral("这是网页格式的表格，") + saveAs + QStringLiteral("：") + name};
-    const TextCodec::Encoding encoding = TextCodec::detectEncoding(bytes);
-    const bool utf16 =
-        encoding == TextCodec::Encoding::Utf16Le || encoding == TextCodec::Encoding::Utf16Be;
-    if (!utf16 && bytes.contains('\0'))
+    // The byte-order mark alone tells UTF-16: the whole file is not decoded to be classified.
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    if (!utf16 && bytes.contains('\0')) {
+        // A CSV saved as UTF-16 or UTF-32 without a byte-order mark: zeros beside its ASCII.
+        if (suffix == u"csv" && CsvSheet::encodingOf(bytes).kind != CsvSheet::Encoding::Binary)
+            return {Kind::Csv, QString()};
         return {Kind::Vok, QStringLiteral("这不是名单文件：") + name};
+    }
     if (suffix == u"csv")
         return {Kind::Csv, QString()};
     return {Kind::Vok, QString()};
@@ -194,6 +208,66 @@ bool holdsRoster(const Table &table)
 const QString kNoRoster = QStringLiteral("表格中没有名单（除标题行外没有内容）");
 
 std::optional<Table> readWorkbookSheet(const XlsxReader::Book &book, int sheet, QString *error,
+                                       const XlsxReader::Progress &progress);
+
+// The roster's sheet of a workbook: the first visible one that looks like a list. A sheet with
+// people under a header that names neither ID nor name is taken only when no sheet names them;
+// a hidden sheet only when no visible one holds a list; a sheet of a header and a row only when
+// nothing else does, as before the list was looked for.
+std::optional<Table> chooseSheet(const XlsxReader::Book &book, QString *error,
+                                 const XlsxReader::Progress &progress)
+{
+    const QList<bool> hidden = book.hiddenSheets();
+    const int count = int(book.sheetNames().size());
+    QStringList reasons; // each sheet's, once it was looked at
+    for (int k = 0; k < count; ++k)
+        reasons.append(hidden.value(k) ? hiddenReason() : QString());
+    QString firstError;
+    std::optional<Table> plain;   // the first sheet of people without an ID or name column
+    std::optional<Table> anyRows; // the first with a header and one row
+    // The sheets looked at before `chosen`: the visible ones, then the hidden ones.
+    auto taken = [&](Table t) {
+        const bool hiddenChosen = hidden.value(t.sheet);
+        for (int k = 0; k < count; ++k) {
+            const bool before = hiddenChosen ? (!hidden.value(k) || k < t.sheet) : k < t.sheet;
+            if (k != t.sheet && before && !reasons[k].isEmpty())
+                t.passedOver.append({k, reasons[k]});
+        }
+        return std::optional<Table>(std::move(t));
+    };
+    for (const bool hiddenPass : {false, true}) {
+        for (int k = 0; k < count; ++k) {
+            if (hidden.value(k) != hiddenPass)
+                continue;
+            QString why;
+            std::optional<Table> t = readWorkbookSheet(book, k, &why, progress);
+            if (!t || !holdsRoster(*t)) {
+                if (firstError.isEmpty())
+                    firstError = why;
+                reasons[k] = reasonOf(Verdict::NoList);
+                continue;
+            }
+            t->headerIndex = findHeader(*t);
+            const Verdict verdict = assess(*t);
+            reasons[k] = reasonOf(verdict);
+            if (verdict == Verdict::List)
+                return taken(std::move(*t));
+            if (verdict == Verdict::PlainList && !plain)
+                plain = std::move(t);
+            else if (!anyRows)
+                anyRows = std::move(t);
+        }
+        if (plain)
+            return taken(std::move(*plain));
+    }
+    if (anyRows)
+        return taken(std::move(*anyRows));
+    if (error)
+        *error = firstError.isEmpty() ? kNoRoster : firstError;
+    return std::nullopt;
+}
+
+std::optional<Table> readWorkbookSheet(const XlsxReader::Book &book, int sheet, QString *error,
                                        const XlsxReader::Progress &progress)
 {
     TableBuilder builder;
@@ -238,18 +312,7 @@ std::optional<Table> readTable(const QByteArray &bytes, Roster::Source::Kind kin
         if (sheet >= 0) {
             table = readWorkbookSheet(book, sheet, error, progress);
         } else {
-            // The first sheet with a roster: a cover, a chart or an empty sheet is passed over.
-            QString firstError;
-            for (int k = 0; k < book.sheetNames().size() && !table; ++k) {
-                QString why;
-                std::optional<Table> t = readWorkbookSheet(book, k, &why, progress);
-                if (t && holdsRoster(*t))
-                    table = std::move(t);
-                else if (firstError.isEmpty())
-                    firstError = why;
-            }
-            if (!table && error)
-                *error = firstError.isEmpty() ? kNoRoster : firstError;
+            table = chooseSheet(book, error, progress);
         }
         if (!table)
             return std::nullopt;
@@ -325,8 +388,14 @@ Pool poolOf(const Table &table, const Roster::Source &source)
         ids.reserve(people);
     pool.entries.reserve(people);
     pool.groups.reserve(people);
+    pool.leftOut = leftOutRows(table, headerIndex, source.idColumn);
+    qsizetype nextLeftOut = 0;
     QString entry;
     for (qsizetype r = headerIndex + 1; r < table.rows.size(); ++r) {
+        if (nextLeftOut < pool.leftOut.size() && pool.leftOut[nextLeftOut] == r) {
+            ++nextLeftOut;
+            continue; // a total, a signature: nobody
+        }
         const QString &row = table.rows[r];
         entry.clear();
         for (int c : columns) {
@@ -374,10 +443,13 @@ Pool poolOf(const Table &table, const Roster::Source &source)
     return pool;
 }
 
-std::optional<QStringList> groupsOf(const Table &table, int column, int most)
+std::optional<QStringList> groupsOf(const Table &table, int column, int most,
+                                    const QList<int> &leftOut)
 {
     QStringList groups;
     for (qsizetype r = table.headerIndex + 1; r < table.rows.size(); ++r) {
+        if (std::binary_search(leftOut.begin(), leftOut.end(), int(r)))
+            continue;
         const QStringView group = cellOf(table.rows[r], column).trimmed();
         if (groups.contains(group))
             continue;
@@ -472,8 +544,8 @@ std::vector<qint32> eligiblePositionsAmong(const std::vector<qint32> &origins,
 Roster::Source firstChoice(const QStringList &header)
 {
     Roster::Source source;
-    source.idColumn = indexOfAny(header, {u"工号", u"员工号", u"员工编号", u"编号", u"ID"});
-    const int name = indexOfAny(header, {u"姓名", u"名字", u"Name"});
+    source.idColumn = idColumnOf(header);
+    const int name = nameColumnOf(header);
     if (source.idColumn >= 0)
         source.textColumns.append(source.idColumn);
     if (name >= 0)
@@ -483,6 +555,11 @@ Roster::Source firstChoice(const QStringList &header)
     std::sort(source.textColumns.begin(), source.textColumns.end());
     source.groupColumn = indexOfAny(header, {u"类别", u"组别", u"类型"});
     return source;
+}
+
+bool namesPeople(const QStringList &header)
+{
+    return idColumnOf(header) >= 0 || nameColumnOf(header) >= 0;
 }
 
 Roster::Source firstChoice(const Table &table)

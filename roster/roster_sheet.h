@@ -22,6 +22,14 @@ struct Classified
 };
 Classified classify(const QByteArray &bytes, const QString &path);
 
+// A sheet passed over when the roster's sheet was chosen, and why ("隐藏", "没有名单" …).
+struct PassedOver
+{
+    int sheet = 0;
+    QString reason;
+    bool operator==(const PassedOver &) const = default;
+};
+
 // A sheet's rows, each held as one text with its cells separated by U+001F, so that a million
 // rows cost a million strings and no more.
 struct Table
@@ -29,10 +37,11 @@ struct Table
     QStringList sheetNames;   // a workbook's sheets, in order
     QList<bool> hiddenSheets; // whether each is hidden in the workbook
     int sheet = 0;
-    QStringList rows;         // the rows with text, in sheet order
-    QList<qint32> rowNumbers; // each one's row number in the sheet, 1-based
-    int headerIndex = 0;      // the header's index into `rows`: the rows above it are no people
-    int width = 0;            // the most cells of any row
+    QList<PassedOver> passedOver; // the sheets before it not taken, when it was chosen
+    QStringList rows;             // the rows with text, in sheet order
+    QList<qint32> rowNumbers;     // each one's row number in the sheet, 1-based
+    int headerIndex = 0;          // the header's index into `rows`: the rows above it are no people
+    int width = 0;                // the most cells of any row
 
     QStringList cells(qsizetype row) const;
     QStringList header() const { return rows.isEmpty() ? QStringList() : cells(headerIndex); }
@@ -50,8 +59,11 @@ inline constexpr int kHeaderSearchRows = 20;
 // least (a title merged across the top fills one cell).
 int findHeader(const Table &table);
 
-// The rows of a sheet (of a workbook: sheet `sheet`, or with -1 the first that holds a header and
-// one person), its header found. Nullopt with `error` set when the file cannot be read as a
+// The rows of a sheet (of a workbook: sheet `sheet`, or with -1 the first visible sheet that
+// looks like a list: a header naming an ID or name column and two people below it; covers,
+// notes, summaries and hidden sheets are passed over, each with its reason), its header found.
+// With no such sheet, the first visible sheet with a header and one row below it, then the
+// first hidden one. Nullopt with `error` set when the file cannot be read as a
 // sheet or holds no one below a header.
 // `progress`, when given, hears how far a long read has come.
 std::optional<Table> readTable(const QByteArray &bytes, Roster::Source::Kind kind, int sheet,
@@ -61,6 +73,7 @@ std::optional<Table> readTable(const QByteArray &bytes, Roster::Source::Kind kin
 struct Pool
 {
     QStringList entries;     // each person's text, in sheet order
+    QList<int> leftOut;      // the rows below the header that are nobody (indexes into rows)
     QStringList groups;      // each entry's group ("" without a group column)
     Roster::PackedTexts ids; // each entry's ID cell, when the source has an ID column
     QStringList header;      // the sheet's header row
@@ -68,8 +81,8 @@ struct Pool
 };
 
 // One entry a row below the header (the source's header row), its text the chosen columns'
-// trimmed cells joined by a space; a row whose text is empty is skipped. Duplicate IDs refuse
-// the whole sheet.
+// trimmed cells joined by a space; a row whose text is empty is skipped, and so are totals and
+// the rows below the list (see leftOutRows). Duplicate IDs refuse the whole sheet.
 Pool poolOf(const Table &table, const Roster::Source &source);
 // The pool of a roster file's bytes as `source` makes it; a .vok as the program always has.
 Pool poolOf(const QByteArray &bytes, const Roster::Source &source);
@@ -91,12 +104,15 @@ std::vector<qint32> eligiblePositionsAmong(const std::vector<qint32> &origins,
 
 // The columns a header suggests: 工号 and 姓名 for the text, 工号 as the ID, 类别 as the group.
 Roster::Source firstChoice(const QStringList &header);
+// Whether a header names an ID or a name column.
+bool namesPeople(const QStringList &header);
 // The same for a table's header, with its header row and sheet.
 Roster::Source firstChoice(const Table &table);
 
-// The distinct groups of `column` below the header, in sheet order; nullopt when there are more
-// than `most`, which no group column holds.
+// The distinct groups of `column` below the header, in sheet order, the rows `leftOut` passed
+// over; nullopt when there are more than `most`, which no group column holds.
 inline constexpr int kMaxGroups = 50;
-std::optional<QStringList> groupsOf(const Table &table, int column, int most = kMaxGroups);
+std::optional<QStringList> groupsOf(const Table &table, int column, int most = kMaxGroups,
+                                    const QList<int> &leftOut = {});
 
 } // namespace RosterSheet

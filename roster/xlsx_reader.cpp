@@ -96,11 +96,18 @@ Book::Book(const QByteArray &xlsx) : m_zip(std::make_unique<ZipArchive>(xlsx))
         XlsxPackage::relationshipsOf(*m_zip, workbook);
     if (const auto book = m_zip->member(workbook.constData())) {
         QXmlStreamReader xml(*book);
+        int depth = 0;
         while (XlsxPackage::next(xml) != QXmlStreamReader::Invalid && !xml.atEnd()) {
+            if (xml.isEndElement())
+                --depth;
             if (!xml.isStartElement())
                 continue;
+            ++depth;
             if (xml.name() == u"workbookPr") {
-                m_date1904 = isTrue(xml.attributes().value(QLatin1String("date1904")));
+                // The workbook's own setting; Excel 2013 and later write another workbookPr of
+                // their own in the extension list, without it, which changes nothing.
+                if (depth == 2)
+                    m_date1904 = isTrue(xml.attributes().value(QLatin1String("date1904")));
                 continue;
             }
             if (xml.name() != u"sheet")
@@ -220,6 +227,8 @@ QString Book::displayText(const Cell &cell) const
 {
     if (cell.isDate)
         return NumberFormat::renderDate(cell.value, m_formatCodes.value(cell.style), m_date1904);
+    if (cell.isText)
+        return NumberFormat::renderText(cell.value, m_formatCodes.value(cell.style));
     if (!cell.isNumber)
         return cell.value;
     return NumberFormat::render(cell.value, m_formatCodes.value(cell.style), m_date1904);

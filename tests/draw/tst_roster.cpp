@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "roster/roster.h"
 #include "platform/text_codec.h"
+#include "roster/roster.h"
 #include "support/program_dir.h"
 
 class TestRoster : public QObject
@@ -28,14 +28,18 @@ void TestRoster::buildsThePool_data()
         << QStringList{"1001 张三", "1002 李四", "1003|1004"};
     QTest::newRow("blank and all-space lines skipped")
         << QStringList{"", " ", "     ", "a"} << QStringList{"a"} << QStringList{"a"};
-    QTest::newRow("tab and full-width space are participants")
-        << QStringList{"\t", QStringLiteral("\u3000")}
-        << QStringList{"\t", QStringLiteral("\u3000")}
-        << QStringList{"\t", QStringLiteral("\u3000")};
-    QTest::newRow("separator alone gives two empty entries")
-        << QStringList{"|"} << QStringList{"", ""} << QStringList{"|"};
-    QTest::newRow("trailing separator adds an empty entry")
-        << QStringList{"王五|"} << QStringList{"王五", ""} << QStringList{"王五|"};
+    // A part that shows nothing is nobody: it could be drawn and win a prize as a blank.
+    QTest::newRow("a line of a tab or a full-width space is nobody")
+        << QStringList{"\t", QStringLiteral("\u3000"), QStringLiteral("\u00A0 \t"), "a"}
+        << QStringList{"a"} << QStringList{"a"};
+    QTest::newRow("separator alone is nobody")
+        << QStringList{"|"} << QStringList{} << QStringList{};
+    QTest::newRow("trailing separator adds nobody")
+        << QStringList{"王五|"} << QStringList{"王五"} << QStringList{"王五|"};
+    QTest::newRow("empty parts between and around names are nobody")
+        << QStringList{"A3||A4", "|A6|", QStringLiteral("A7|\t|\u3000|\u2003"), " | "}
+        << QStringList{"A3", "A4", "A6", "A7"}
+        << QStringList{"A3||A4", "|A6|", QStringLiteral("A7|\t|\u3000|\u2003")};
     QTest::newRow("blanks kept inside entries")
         << QStringList{"  王五 ", "x | y"} << QStringList{"  王五 ", "x ", " y"}
         << QStringList{"  王五 ", "x | y"};

@@ -1,3 +1,4 @@
+#include <QStringEncoder>
 #include <QTest>
 
 #include "platform/text_codec.h"
@@ -60,6 +61,19 @@ void TestCsvSheet::readsRowsAsExcelWritesThem_data()
                 {"1001", "张三", "财务部"},
                 {"1002", "李四", "销售部"}};
     QTest::newRow("empty") << QByteArray() << Rows{};
+    // Wide text, with and without a byte-order mark, as "Unicode text" exports write it.
+    const QString text = header + "\r\n1001,张三,财务部\r\n";
+    const QList<std::pair<const char *, QStringConverter::Encoding>> wide{
+        {"utf-16le", QStringConverter::Utf16LE},
+        {"utf-16be", QStringConverter::Utf16BE},
+        {"utf-32le", QStringConverter::Utf32LE},
+        {"utf-32be", QStringConverter::Utf32BE}};
+    for (const auto &[name, encoding] : wide) {
+        QStringEncoder withBom(encoding, QStringEncoder::Flag::WriteBom);
+        QStringEncoder without(encoding);
+        QTest::addRow("%s with BOM", name) << QByteArray(withBom.encode(text)) << people;
+        QTest::addRow("%s without BOM", name) << QByteArray(without.encode(text)) << people;
+    }
 }
 
 void TestCsvSheet::readsRowsAsExcelWritesThem()
@@ -77,6 +91,27 @@ void TestCsvSheet::unfinishedQuoteIsRefused()
     QString error;
     QVERIFY(!CsvSheet::read(QByteArray("a,b\r\n1,\"never\r\nends\r\n"), &error));
     QCOMPARE(error, QStringLiteral("表格第 2 行的引号没有结束"));
+
+    // A quote on row 2 of a long sheet that never ends: refused once the field has run on
+    // beyond any cell, long before it has taken the rest of the file.
+    QByteArray longSheet = "a,b\r\n1,\"never\r\n";
+    QList<qint64> reports;
+    while (longSheet.size() < 3 * CsvSheet::kMaxFieldChars)
+        longSheet += "1002,李四\r\n";
+    QVERIFY(!CsvSheet::read(
+        longSheet, [](qint64, QStringList &) {}, &error,
+        [&reports](qint64 done, qint64) { reports.append(done); }));
+    QCOMPARE(error, QStringLiteral("表格第 2 行的引号没有结束"));
+    QVERIFY(!reports.isEmpty() && reports.last() < longSheet.size() / 2);
+
+    // A long quoted cell that ends is read whole, across the pieces the text is decoded in.
+    const QString note = QString(40000, u'长') + QStringLiteral("\"\"结束");
+    const QString sheet = "a,b\r\n1,\"" + note + "\"\r\n";
+    for (const QByteArray &bytes : {sheet.toUtf8(), TextCodec::toAnsi(sheet)}) {
+        const auto read = CsvSheet::read(bytes, &error);
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(read->value(1).value(1), QString(40000, u'长') + QStringLiteral("\"结束"));
+    }
 }
 
 void TestCsvSheet::mixedEncodingsAreRefused()

@@ -32,6 +32,8 @@ private slots:
     void theFirstSheetWithARosterIsTaken();
     void formatsShowAsExcelShowsThem_data();
     void formatsShowAsExcelShowsThem();
+    void textsShowThroughTheirFormat_data();
+    void textsShowThroughTheirFormat();
     void cellsFromAnyWriter_data();
     void cellsFromAnyWriter();
     void theWorkbookIsFoundByItsRelationships_data();
@@ -308,6 +310,59 @@ void TestHrSheets::formatsShowAsExcelShowsThem_data()
                                             << "#.00" << false << ".50";
     QTest::newRow("General inside a code") << "12"
                                            << "\"第\"General\"名\"" << false << "第12名";
+    QTest::newRow("General as a Chinese Excel writes it") << "12"
+                                                          << "G/通用格式\"人\"" << false << "12人";
+    // Windows' system long date and time, whatever follows them: a Chinese Windows' own.
+    const QString friday = QStringLiteral("43525.5555671296"); // 2019/3/1 13:20:01
+    QTest::newRow("[$-F800]") << friday << "[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy" << false
+                              << "2019年3月1日";
+    QTest::newRow("[$-F400]") << friday << "[$-F400]h:mm:ss\\ AM/PM" << false << "13:20:01";
+    QTest::newRow("[$-x-sysdate]")
+        << friday << "[$-x-sysdate]dddd, mmmm dd, yyyy" << false << "2019年3月1日";
+    QTest::newRow("[$-F400] in the morning") << "0.3785"
+                                             << "[$-F400]h:mm:ss\\ AM/PM" << false << "9:05:02";
+    QTest::newRow("[$-F800] in the 1904 system")
+        << "42063"
+        << "[$-F800]dddd, mmmm dd, yyyy" << true << "2019年3月1日";
+    // Fractions.
+    QTest::newRow("12: a half") << "1.5" << builtin(12) << false << "1 1/2";
+    QTest::newRow("12: a negative quarter") << "-2.25" << builtin(12) << false << "-2 1/4";
+    QTest::newRow("12: a whole number") << "3" << builtin(12) << false << "3    ";
+    QTest::newRow("13: two digits") << "0.3125" << builtin(13) << false << "  5/16";
+    QTest::newRow("the nearest of one digit") << "3.14159"
+                                              << "# ?/?" << false << "3 1/7";
+    QTest::newRow("no whole part") << "1.75"
+                                   << "?/?" << false << "7/4";
+    QTest::newRow("a fixed denominator") << "0.3"
+                                         << "# ?/8" << false << " 2/8";
+    QTest::newRow("hundredths") << "2.37"
+                                << "# ??/100" << false << "2 37/100";
+    // Chinese numerals.
+    QTest::newRow("DBNum1") << "2019"
+                            << "[DBNum1]G/通用格式" << false << "二千〇一十九";
+    QTest::newRow("DBNum1: zeros inside") << "10001"
+                                          << "[DBNum1]0" << false << "一万〇一";
+    QTest::newRow("DBNum2") << "1234"
+                            << "[DBNum2][$-804]G/通用格式" << false << "壹仟贰佰叁拾肆";
+    QTest::newRow("DBNum2 with a fraction") << "12.5"
+                                            << "[DBNum2]0.0\"元\"" << false << "壹拾贰.伍元";
+    QTest::newRow("DBNum1 date") << monday << "[DBNum1][$-804]yyyy\"年\"m\"月\"d\"日\"" << false
+                                 << "二〇二六年一月五日";
+    QTest::newRow("DBNum1 date, tens")
+        << "46368"
+        << "[DBNum1][$-804]yyyy\"年\"m\"月\"d\"日\"" << false << "二〇二六年十二月十二日";
+    // Scaling commas after the fraction's digits; the accounting built-ins.
+    QTest::newRow("millions with a decimal") << "12345678"
+                                             << "0.0,,\"百万\"" << false << "12.3百万";
+    QTest::newRow("thousands before a point") << "12345"
+                                              << "#,##0.0," << false << "12.3";
+    QTest::newRow("41") << "1234" << builtin(41) << false << " 1,234 ";
+    QTest::newRow("41: negative") << "-1234" << builtin(41) << false << " -1,234 ";
+    QTest::newRow("41: zero") << "0" << builtin(41) << false << " - ";
+    QTest::newRow("42") << "1234" << builtin(42) << false << " ¥1,234 ";
+    QTest::newRow("43") << "1234.5" << builtin(43) << false << " 1,234.50 ";
+    QTest::newRow("43: zero") << "0" << builtin(43) << false << " -   ";
+    QTest::newRow("44: negative") << "-0.5" << builtin(44) << false << " ¥-0.50 ";
 }
 
 void TestHrSheets::formatsShowAsExcelShowsThem()
@@ -317,6 +372,38 @@ void TestHrSheets::formatsShowAsExcelShowsThem()
     QFETCH(bool, date1904);
     QFETCH(QString, shown);
     QCOMPARE(NumberFormat::render(stored, code, date1904), shown);
+}
+
+void TestHrSheets::textsShowThroughTheirFormat_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("literals around @") << "0012"
+                                       << "\"E\"@"
+                                       << "E0012";
+    QTest::newRow("a suffix") << "张三"
+                              << "@\"（外包）\""
+                              << "张三（外包）";
+    QTest::newRow("the fourth section") << "abc"
+                                        << "0;-0;0;\"文字\"@"
+                                        << "文字abc";
+    QTest::newRow("@ alone") << "0012"
+                             << "@"
+                             << "0012";
+    QTest::newRow("a number's code leaves a text alone") << "0012"
+                                                         << "\"E\"0000"
+                                                         << "0012";
+    QTest::newRow("General") << "0012" << QString() << "0012";
+    QTest::newRow("accounting pads a text") << "无" << NumberFormat::builtin(44) << " 无 ";
+}
+
+void TestHrSheets::textsShowThroughTheirFormat()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, code);
+    QFETCH(QString, shown);
+    QCOMPARE(NumberFormat::renderText(text, code), shown);
 }
 
 void TestHrSheets::cellsFromAnyWriter_data()
@@ -344,6 +431,18 @@ void TestHrSheets::cellsFromAnyWriter_data()
     QTest::newRow("the 1904 date system")
         << QByteArray("<c r=\"A2\" s=\"1\"><v>44565</v></c>") + text("B2", "赵六")
         << QByteArrayList() << QByteArray("date1904=\"1\"") << QStringList{"2026/1/5", "赵六"};
+    // Excel 2013 and later write a workbookPr of their own in the extension list, without the
+    // 1904 setting: the workbook's stands.
+    QTest::newRow("the 1904 date system saved by Excel 2013")
+        << QByteArray("<c r=\"A2\" s=\"1\"><v>44565</v></c>") + text("B2", "赵六")
+        << QByteArrayList() << QByteArray("date1904=\"1\"") << QStringList{"2026/1/5", "赵六"};
+    QTest::newRow("the system long date and time")
+        << QByteArray("<c r=\"A2\" s=\"3\"><v>43525.5555671296</v></c>"
+                      "<c r=\"B2\" s=\"4\"><v>43525.5555671296</v></c>")
+        << QByteArrayList() << QByteArray() << QStringList{"2019年3月1日", "13:20:01"};
+    QTest::newRow("a text cell through literals around @")
+        << text("A2", "0012") + QByteArray("<c r=\"B2\" t=\"s\" s=\"5\"><v>0</v></c>")
+        << QByteArrayList{"<si><t>0013</t></si>"} << QByteArray() << QStringList{"0012", "E0013"};
     QTest::newRow("a custom format with literal text")
         << QByteArray("<c r=\"A2\" s=\"2\"><v>12</v></c>") + text("B2", "孙七") << QByteArrayList()
         << QByteArray() << QStringList{"E0012", "孙七"};
@@ -362,8 +461,18 @@ void TestHrSheets::cellsFromAnyWriter()
     parts.sheetData = personRow(row);
     parts.sharedStrings = shared;
     parts.workbookPr = workbookPr;
-    parts.numberFormats = "<numFmt numFmtId=\"164\" formatCode=\"&quot;E&quot;0000\"/>";
-    parts.cellFormats = "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/>";
+    parts.numberFormats =
+        "<numFmt numFmtId=\"164\" formatCode=\"&quot;E&quot;0000\"/>"
+        "<numFmt numFmtId=\"165\" formatCode=\"[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy\"/>"
+        "<numFmt numFmtId=\"166\" formatCode=\"[$-F400]h:mm:ss\\ AM/PM\"/>"
+        "<numFmt numFmtId=\"167\" formatCode=\"&quot;E&quot;@\"/>";
+    parts.cellFormats = "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/>"
+                        "<xf numFmtId=\"165\"/><xf numFmtId=\"166\"/><xf numFmtId=\"167\"/>";
+    if (QTest::currentDataTag() == QByteArray("the 1904 date system saved by Excel 2013"))
+        parts.workbookExtensions =
+            "<ext uri=\"{140A7094-0E35-4892-8432-C4D2E57EDEB5}\" "
+            "xmlns:x15=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main\">"
+            "<x15:workbookPr chartTrackingRefBase=\"1\"/></ext>";
     const QByteArray bytes = SheetFiles::writeHandMade(path("w.xlsx"), parts);
     QCOMPARE(RosterSheet::classify(bytes, path("w.xlsx")).refusal, QString());
     QString error;
@@ -406,6 +515,13 @@ void TestHrSheets::theWorkbookIsFoundByItsRelationships_data()
         cased.append({name, bytes});
     }
     QTest::newRow("part names in another case") << cased;
+
+    Parts backslashed; // as some Windows tools write a zip's folders
+    for (auto [name, bytes] : plain) {
+        name.replace('/', '\\');
+        backslashed.append({name, bytes});
+    }
+    QTest::newRow("part names with backslashes") << backslashed;
 }
 
 void TestHrSheets::theWorkbookIsFoundByItsRelationships()
@@ -551,6 +667,25 @@ void TestHrSheets::theSheetAsTextForHr_data()
                        "1001\t张三\t\t兼 职", "1002\t李四\t2.5"};
     QTest::newRow("a csv") << "员工.csv" << csvOf({{"工号", "姓名"}, {"1001", "张三"}}) << 0
                            << QStringList{"工作表：员工", "标题行：1", "工号\t姓名", "1001\t张三"};
+    // Saved by Excel 2013 or later in the 1904 system, with the system long date and time.
+    SheetFiles::Parts dated;
+    dated.sheetData = "<row r=\"1\">" + text("A1", "工号") + text("B1", "入职日期") +
+                      text("C1", "签到时间") + "</row><row r=\"2\">" + text("A2", "1001") +
+                      "<c r=\"B2\" s=\"1\"><v>42063</v></c><c r=\"C2\" s=\"2\">"
+                      "<v>42063.5555671296</v></c></row>";
+    dated.workbookPr = "date1904=\"1\"";
+    dated.workbookExtensions =
+        "<ext uri=\"{140A7094-0E35-4892-8432-C4D2E57EDEB5}\" "
+        "xmlns:x15=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main\">"
+        "<x15:workbookPr chartTrackingRefBase=\"1\"/></ext>";
+    dated.numberFormats =
+        "<numFmt numFmtId=\"165\" formatCode=\"[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy\"/>"
+        "<numFmt numFmtId=\"166\" formatCode=\"[$-F400]h:mm:ss\\ AM/PM\"/>";
+    dated.cellFormats = "<xf numFmtId=\"0\"/><xf numFmtId=\"165\"/><xf numFmtId=\"166\"/>";
+    QTest::newRow("1904 dates and the system long date and time")
+        << "入职.xlsx" << SheetFiles::writeHandMade(path("入职.xlsx"), dated) << 0
+        << QStringList{"工作表：名单", "标题行：1", "工号\t入职日期\t签到时间",
+                       "1001\t2019年3月1日\t13:20:01"};
     QTest::newRow("a refusal") << "名单.xlsx" << QByteArray() << 2
                                << QStringList{"表格文件是空的（0 字节）："};
 }

@@ -47,6 +47,30 @@ QByteArray writeXlsx(const QString &path, const QList<QStringList> &rows, const 
     return TextCodec::readFile(path).value_or(QByteArray());
 }
 
+QByteArray writeWorkbook(const QString &path, const QList<Sheet> &sheets)
+{
+    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+    QList<lxw_worksheet *> made;
+    for (const Sheet &sheet : sheets) {
+        made.append(workbook_add_worksheet(book, sheet.name.toUtf8().constData()));
+        writeRows(made.last(), sheet.rows, Options());
+    }
+    // The first visible sheet is the one shown: a shown sheet cannot be hidden.
+    for (qsizetype k = 0; k < sheets.size(); ++k) {
+        if (!sheets[k].hidden) {
+            worksheet_activate(made[k]);
+            break;
+        }
+    }
+    for (qsizetype k = 0; k < sheets.size(); ++k) {
+        if (sheets[k].hidden)
+            worksheet_hide(made[k]);
+    }
+    if (workbook_close(book) != LXW_NO_ERROR)
+        return QByteArray();
+    return TextCodec::readFile(path).value_or(QByteArray());
+}
+
 QByteArray writeZip(const QString &path, const QList<std::pair<QByteArray, QByteArray>> &parts)
 {
     QFile::remove(path);
@@ -86,7 +110,8 @@ QList<std::pair<QByteArray, QByteArray>> packageParts(const Parts &parts)
         {"xl/workbook.xml", "<?xml version=\"1.0\"?><workbook " + ns + " xmlns:r=\"" + rel +
                                 "\"><workbookPr " + parts.workbookPr +
                                 "/><sheets><sheet name=\"名单\" sheetId=\"1\" r:id=\"rId1\"/>"
-                                "</sheets></workbook>"},
+                                "</sheets><extLst>" +
+                                parts.workbookExtensions + "</extLst></workbook>"},
         {"xl/_rels/workbook.xml.rels",
          "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
          "2006/relationships\"><Relationship Id=\"rId1\" Type=\"" +

@@ -21,6 +21,17 @@ struct Options
 QByteArray writeXlsx(const QString &path, const QList<QStringList> &rows,
                      const Options &options = Options());
 
+// A sheet of a workbook made by writeWorkbook.
+struct Sheet
+{
+    QString name;
+    QList<QStringList> rows;
+    bool hidden = false;
+};
+// A workbook of `sheets` in order (numbers as number cells); written to `path`, its bytes
+// returned. At least one sheet must be visible.
+QByteArray writeWorkbook(const QString &path, const QList<Sheet> &sheets);
+
 // A zip of `parts` (member name, bytes) written to `path`, its bytes returned: a package put
 // together by hand, as some program other than Excel may have written it.
 QByteArray writeZip(const QString &path, const QList<std::pair<QByteArray, QByteArray>> &parts);
@@ -28,7 +39,7 @@ QByteArray writeZip(const QString &path, const QList<std::pair<QByteArray, QByte
 // A workbook of one sheet ("名单") put together by hand from its XML: `sheetData` is the body of
 // <sheetData>, `sharedStrings` the <si> items (none: no shared strings part), `numberFormats`
 // and `cellFormats` the bodies of <numFmts> and <cellXfs>, `workbookPr` the attributes of
-// <workbookPr>.
+// <workbookPr>, `workbookExtensions` the body of the workbook's <extLst>.
 struct Parts
 {
     QByteArray sheetData;
@@ -36,6 +47,7 @@ struct Parts
     QByteArray numberFormats;
     QByteArray cellFormats;
     QByteArray workbookPr;
+    QByteArray workbookExtensions;
 };
 QList<std::pair<QByteArray, QByteArray>> packageParts(const Parts &parts);
 QByteArray writeHandMade(const QString &path, const Parts &parts);

@@ -18,6 +18,7 @@ import hmac
 import json
 import os
 import struct
+import unicodedata
 import sys
 
 SEED_TAG = b"lumora/1 seed"
@@ -121,12 +122,18 @@ def split_lines(text):
     return lines
 
 
+def is_nobody(part):
+    """A part that shows nothing: empty, or only white space as Qt's QChar::isSpace has it."""
+    return all(c in "\t\n\v\f\r \x85\xa0" or unicodedata.category(c) in ("Zs", "Zl", "Zp")
+               for c in part)
+
+
 def vok_pool(data):
     pool = []
     for line in split_lines(decode_text(data)):
         if line.strip(" ") == "":
             continue
-        pool.extend(line.split("|"))
+        pool.extend(part for part in line.split("|") if not is_nobody(part))
     return pool, []
 
 
