@@ -12,6 +12,7 @@
 #include "record/level_names.h"
 #include "record/workbook.h"
 #include "record/workbook_reader.h"
+#include "roster/roster.h"
 #include "roster/roster_choices.h"
 #include "roster/roster_sheet.h"
 
@@ -274,9 +275,16 @@ Outcome fingerprint(const QString &rosterPath, PoolBuilder pool, const QString &
         check.say(what.refusal);
         return check.outcome;
     }
-    if (what.kind == Roster::Source::Kind::Vok) {
-        check.say(QStringLiteral("抽奖名单人数：%1").arg(pool(*bytes).size()));
+    // A roster of nobody is refused at the load: its fingerprint must not look publishable.
+    auto refuseEmpty = [&] {
+        check.outcome.exitCode = 1;
+        check.say(Roster::emptyRefusal(rosterPath));
         return check.outcome;
+    };
+    if (what.kind == Roster::Source::Kind::Vok) {
+        const qsizetype people = pool(*bytes).size();
+        check.say(QStringLiteral("抽奖名单人数：%1").arg(people));
+        return people == 0 ? refuseEmpty() : check.outcome;
     }
     QString error;
     const std::optional<RosterSheet::Table> first =
@@ -315,6 +323,8 @@ Outcome fingerprint(const QString &rosterPath, PoolBuilder pool, const QString &
         return check.outcome;
     }
     check.say(QStringLiteral("抽奖名单人数：%1").arg(built.entries.size()));
+    if (built.entries.isEmpty())
+        return refuseEmpty();
     const RosterChoices::Rules kept = RosterChoices::loadRules(programDir);
     if (kept.unreadable)
         return check.missing(QStringLiteral("中奖类别设置（请在抽奖程序中重新选择）"),

@@ -44,6 +44,8 @@ private slots:
     void missingFilesExitWithTwo_data();
     void missingFilesExitWithTwo();
     void theProgramPrintsAndExits();
+    void fingerprintOfNobodyIsRefused_data();
+    void fingerprintOfNobodyIsRefused();
 
 private:
     Verify::Outcome verify(const QString &roster = QString()) const;
@@ -646,6 +648,35 @@ void TestVerify::theProgramPrintsAndExits()
     verifier.start(QStringLiteral(LUMORA_VERIFY), {});
     QVERIFY(verifier.waitForFinished());
     QCOMPARE(verifier.exitCode(), 2);
+}
+
+void TestVerify::fingerprintOfNobodyIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("a .vok of 0 bytes") << "名单.vok" << QByteArray();
+    QTest::newRow("a .vok of blank lines") << "名单.vok" << QByteArray("\r\n  \r\n");
+    QTest::newRow("a .csv of blank lines") << "名单.csv" << QByteArray("\r\n\r\n");
+    QTest::newRow("a .csv with nobody under its header")
+        << "名单.csv" << QByteArray("工号,姓名\r\n");
+}
+
+void TestVerify::fingerprintOfNobodyIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    m_dir->write(name, bytes);
+    const Verify::Outcome outcome =
+        Verify::fingerprint(m_dir->file(name), Roster::poolEntries, m_dir->path());
+    QVERIFY2(outcome.exitCode != 0, qPrintable(outcome.report.join(u'\n')));
+    // The last line says why, naming the file.
+    QVERIFY2(outcome.report.last().endsWith(m_dir->file(name)), qPrintable(outcome.report.last()));
+
+    QProcess verifier;
+    verifier.start(QStringLiteral(LUMORA_VERIFY),
+                   {QStringLiteral("--fingerprint"), m_dir->file(name)});
+    QVERIFY(verifier.waitForFinished());
+    QCOMPARE(verifier.exitCode(), outcome.exitCode);
 }
 
 QTEST_MAIN(TestVerify)
