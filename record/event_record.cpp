@@ -180,10 +180,9 @@ Reconciled reconcile(const Journal::History &history, const QByteArray &results)
             ++r.countedEntries;
             continue;
         }
-        r.error = QStringLiteral("第 %1 条记录的结果段不在中奖名单文件中").arg(k + 1);
-        if (m.difference >= 0)
-            r.error +=
-                QStringLiteral("（文件第 %1 行与记录不同）").arg(lineAt(results, m.difference));
+        r.error = QStringLiteral("第 %1 条记录的结果段不在中奖名单文件中").arg(k + 1) +
+                  QStringLiteral("（文件第 %1 行与记录不同）")
+                      .arg(lineAt(results, m.difference >= 0 ? m.difference : at));
         return r;
     }
     if (r.countedEntries == history.entries.size() && at < results.size() &&

@@ -351,6 +351,11 @@ void TestEventJournal::reconcile()
 
     const Record::Reconciled r = Record::reconcile(h, results);
     QCOMPARE(r.error.isEmpty(), sound);
+    // A start's refusal names the line where the files part, as the verifier does.
+    if (!sound) {
+        const int line = edit == 1 ? 1 : edit == 2 ? 15 : int(results.count('\n')); // P99's line
+        QVERIFY2(r.error.contains(QStringLiteral("文件第 %1 行").arg(line)), qPrintable(r.error));
+    }
     if (sound) {
         QCOMPARE(r.countedEntries, counted);
         QCOMPARE(r.wholeBytes, counted == 3 ? results.size() : beforeLast);
