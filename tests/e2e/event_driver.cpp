@@ -7,8 +7,12 @@
 // continue modes also print ROLLING while a roll runs and PAUSING during the pause at the end.
 // Like the program, it holds the program directory's lock first. LUMORA_KILL_AT=POINT:N kills
 // the driver (SIGKILL) the Nth time the record's writing passes the named point.
+// LUMORA_FULL_DISK_AT=N fills the disk at the Nth write to the results file (the header is the
+// first): 16 bytes of room, then room again at the journal's next record, which voids the stop;
+// N:kill kills the driver right after that, before anything else is written.
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
@@ -16,12 +20,13 @@
 #include <cstdio>
 
 #include <csignal>
+#include <sys/resource.h>
 
+#include "dialogs/prize_settings_form.h"
 #include "platform/fault_points.h"
 #include "platform/program_directory.h"
 #include "platform/single_instance.h"
 #include "support/stage.h"
-#include "dialogs/prize_settings_form.h"
 
 namespace {
 
@@ -104,8 +109,47 @@ int drawToTheEnd(MainForm *form, const QString &order)
     return 0;
 }
 
+MainForm *g_form = nullptr;
+FakeMessageBoxes *g_boxes = nullptr;
+
+void setFileSizeLimit(rlim_t limit)
+{
+    rlimit l{};
+    getrlimit(RLIMIT_FSIZE, &l);
+    l.rlim_cur = std::min(limit, l.rlim_max);
+    setrlimit(RLIMIT_FSIZE, &l);
+}
+
+// A disk that fills up at one stop's block: the system refuses the write half way.
+void fillTheDiskAt(const char *point)
+{
+    static const QList<QByteArray> target = qgetenv("LUMORA_FULL_DISK_AT").split(':');
+    static int seen = 0;
+    static enum { Waiting, Full, Voided, Done } state = Waiting;
+    if (target.first().isEmpty())
+        return;
+    const QByteArray at(point);
+    if (state == Waiting && at == "results-write" && ++seen == target[0].toInt()) {
+        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead
+        setFileSizeLimit(rlim_t(QFileInfo(g_form->str2).size() + 16));
+        state = Full;
+    } else if (state == Full && at == "journal-write") {
+        setFileSizeLimit(RLIM_INFINITY);
+        state = Voided;
+    } else if (state == Voided && at == "journal-write") {
+        state = Done;
+        if (target.value(1) == "kill") {
+            for (const QString &text : g_boxes->texts())
+                say(QStringLiteral("MESSAGE ") + QString(text).replace(u'\n', u' '));
+            say(QStringLiteral("KILLED AFTER THE FULL DISK"));
+            std::raise(SIGKILL);
+        }
+    }
+}
+
 bool killAtPoint(const char *point)
 {
+    fillTheDiskAt(point);
     static const QList<QByteArray> target = qgetenv("LUMORA_KILL_AT").split(':');
     static int seen = 0;
     if (target.size() == 2 && target[0] == point && ++seen == target[1].toInt())
@@ -134,6 +178,8 @@ int main(int argc, char *argv[])
         return 4;
     }
     auto *form = new MainForm();
+    g_form = form;
+    g_boxes = &boxes;
     form->minimumRollMs = 0; // a stop right after its start, as fast as the driver goes
     form->show();
 
