@@ -9,10 +9,10 @@
 #include "console/operator_windows.h"
 #include "console/screen_names.h"
 #include "console/stage_screens.h"
-#include "dialogs/window_setup.h"
 #include "draw/main_form.h"
 #include "draw/presenter_keys.h"
 #include "platform/gui/message_box.h"
+#include "dialogs/window_setup.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include <array>
 #include <vector>
 
-#include "dialogs/instructions_form.h"
-#include "dialogs/prize_settings_form.h"
-#include "dialogs/public_numbers_form.h"
-#include "dialogs/redraw_form.h"
-#include "dialogs/start_lock_form.h"
 #include "effects/caption_frame.h"
 #include "event/draw_event.h"
 #include "event/presenter_rule.h"
 #include "record/event_record.h"
 #include "roster/roster_sheet.h"
+#include "dialogs/instructions_form.h"
+#include "dialogs/prize_settings_form.h"
+#include "dialogs/public_numbers_form.h"
+#include "dialogs/redraw_form.h"
+#include "dialogs/start_lock_form.h"
 
 class AutoSizeLabel;
 class IntervalTimer;

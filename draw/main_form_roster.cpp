@@ -6,9 +6,6 @@
 #include <QPushButton>
 #include <QStringListModel>
 
-#include "dialogs/prize_settings_form.h"
-#include "dialogs/roster_columns_form.h"
-#include "dialogs/window_setup.h"
 #include "draw/main_form.h"
 #include "event/random_pick.h"
 #include "platform/gui/auto_size_label.h"
@@ -19,6 +16,9 @@
 #include "record/keyed_draw.h"
 #include "roster/roster.h"
 #include "roster/roster_sheet.h"
+#include "dialogs/prize_settings_form.h"
+#include "dialogs/roster_columns_form.h"
+#include "dialogs/window_setup.h"
 
 void MainForm::LoadFileLines(const QString &strPath, QStringList &strLines)
 {

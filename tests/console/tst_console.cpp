@@ -29,16 +29,16 @@
 #include "console/console_window.h"
 #include "console/screen_arrangement.h"
 #include "console/stage_screens.h"
-#include "dialogs/instructions_form.h"
-#include "dialogs/prize_settings_form.h"
-#include "dialogs/public_numbers_form.h"
-#include "dialogs/redraw_form.h"
-#include "dialogs/start_lock_form.h"
 #include "event/presenter_rule.h"
 #include "event/prize_levels.h"
 #include "platform/fault_points.h"
 #include "platform/gui/message_box.h"
 #include "support/stage.h"
+#include "dialogs/instructions_form.h"
+#include "dialogs/prize_settings_form.h"
+#include "dialogs/public_numbers_form.h"
+#include "dialogs/redraw_form.h"
+#include "dialogs/start_lock_form.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <QTest>
 #include <sys/stat.h>
 
-#include "dialogs/prize_settings_form.h"
 #include "platform/text_codec.h"
 #include "support/sheet_files.h"
 #include "support/stage.h"
+#include "dialogs/prize_settings_form.h"
 
 class TestRosterLoad : public QObject
 {

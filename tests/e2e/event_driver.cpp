@@ -7,9 +7,6 @@
 // continue modes also print ROLLING while a roll runs and PAUSING during the pause at the end.
 // Like the program, it holds the program directory's lock first. LUMORA_KILL_AT=POINT:N kills
 // the driver (SIGKILL) the Nth time the record's writing passes the named point.
-// LUMORA_FULL_DISK_AT=N fills the disk at the Nth write to the results file (the header is the
-// first): 16 bytes of room, then room again at the journal's next record, which voids the stop;
-// N:kill kills the driver right after that, before anything else is written.
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -22,11 +19,11 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "dialogs/prize_settings_form.h"
 #include "platform/fault_points.h"
 #include "platform/program_directory.h"
 #include "platform/single_instance.h"
 #include "support/stage.h"
+#include "dialogs/prize_settings_form.h"
 
 namespace {
 

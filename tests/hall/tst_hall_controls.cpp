@@ -8,7 +8,6 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "dialogs/hall_controls_form.h"
 #include "fake_event.h"
 #include "hall/hall_server.h"
 #include "hall/network_addresses.h"
@@ -16,6 +15,7 @@
 #include "platform/fault_points.h"
 #include "support/fake_dialogs.h"
 #include "support/program_dir.h"
+#include "dialogs/hall_controls_form.h"
 
 using namespace HallTest;
 

@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
