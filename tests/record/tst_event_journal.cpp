@@ -816,7 +816,6 @@ void TestEventJournal::refusedWriteLeavesNothingThenOrLater()
 {
     QFETCH(QString, action);
     QFETCH(QList<QByteArray>, refused);
-    const QString journalPath = Journal::journalPathFor(resultsPath());
     Record::EventRecord record;
     QVERIFY(record.start(resultsPath(), eventStart()));
     // The numbers come before any roll; a redraw needs a round to redraw.
@@ -905,7 +904,6 @@ void TestEventJournal::refusedWriteLeavesNothingThenOrLater()
     QCOMPARE(r.countedEntries, h.entries.size());
     QCOMPARE(r.wholeBytes, resultsWritten.size());
     QVERIFY(!r.needsRepair());
-    Q_UNUSED(journalPath);
 }
 
 #ifdef Q_OS_UNIX
