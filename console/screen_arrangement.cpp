@@ -1,5 +1,6 @@
 #include "console/screen_arrangement.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -170,8 +171,12 @@ void ScreenArrangement::chooseStage(int index)
     m_asking = false;
     if (confirmed && index < QGuiApplication::screens().size() &&
         QGuiApplication::screens().value(index) == screens.value(index)) {
-        StageScreens::rememberStage(m_programDirectory, screens[index]->name());
         m_choiceConfirmed = true;
+        // The stage is placed by the kept choice: one the disk refused is no switch.
+        if (!StageScreens::rememberStage(m_programDirectory, screens[index]->name()))
+            showMessage(QStringLiteral("舞台屏幕的选择无法保存（磁盘已满或只读），舞台没有切换：") +
+                        QDir::toNativeSeparators(StageScreens::choicePath(m_programDirectory)) +
+                        QStringLiteral("\n请检查磁盘后再切换。"));
     }
     m_arrangeAfterAsking = false;
     // Declined or not, the screens as they are now: the choice box shows the stage's own again.

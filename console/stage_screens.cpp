@@ -57,8 +57,12 @@ QString chosenStage(const QString &programDirectory)
 
 bool rememberStage(const QString &programDirectory, const QString &screenName)
 {
-    return CheckedFile::replace(QDir(programDirectory).filePath(kChoiceFile),
-                                screenName.toUtf8() + "\r\n");
+    return CheckedFile::replace(choicePath(programDirectory), screenName.toUtf8() + "\r\n");
+}
+
+QString choicePath(const QString &programDirectory)
+{
+    return QDir(programDirectory).filePath(kChoiceFile);
 }
 
 void forgetStage(const QString &programDirectory)

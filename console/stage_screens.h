@@ -31,7 +31,10 @@ QString label(const Screen &screen);
 
 // The stage screen the operator chose, remembered in the program directory; empty when none.
 QString chosenStage(const QString &programDirectory);
+// False when the disk refused the file (the old one stays as it was).
 bool rememberStage(const QString &programDirectory, const QString &screenName);
+// 舞台屏幕.txt in the program directory, where the choice is kept.
+QString choicePath(const QString &programDirectory);
 // The choice set aside: the next start places the stage by the rule above.
 void forgetStage(const QString &programDirectory);
 

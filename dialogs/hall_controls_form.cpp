@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include "hall/hall_server.h"
 #include "hall/hall_status.h"
 #include "hall/network_addresses.h"
+#include "platform/gui/message_box.h"
 
 namespace {
 
@@ -199,8 +201,15 @@ void HallControlsForm::start()
     const QString address = m_address->currentData().toString();
     const auto port = quint16(m_port->value());
     if (m_server.start(address, port)) {
-        Hall::NetworkAddresses::save({address, port});
+        const bool saved = Hall::NetworkAddresses::save({address, port});
         emit started(m_server.url());
+        refresh();
+        if (!saved)
+            showMessage(
+                QStringLiteral("签到设置无法保存（磁盘已满或只读），原来的设置文件保持不变：") +
+                QDir::toNativeSeparators(Hall::NetworkAddresses::settingsPath()) +
+                QStringLiteral("\n签到服务已按新的地址和端口运行；下次启动程序时请重新设置。"));
+        return;
     }
     refresh();
 }

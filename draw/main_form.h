@@ -163,7 +163,7 @@ private:
         Roster::PrizeRules rules;
     };
     std::optional<SheetChoice> chooseSheetColumns(const QByteArray &bytes,
-                                                  Roster::Source::Kind kind);
+                                                  Roster::Source::Kind kind, const QString &path);
     void InitScrollText();
     void StartScrollText(qint16 nInterval);
 

@@ -1,5 +1,6 @@
 // Loading the roster into the pool and opening this run's results file.
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -25,7 +26,8 @@ void MainForm::LoadFileLines(const QString &strPath, QStringList &strLines)
 }
 
 std::optional<MainForm::SheetChoice> MainForm::chooseSheetColumns(const QByteArray &bytes,
-                                                                  Roster::Source::Kind kind)
+                                                                  Roster::Source::Kind kind,
+                                                                  const QString &path)
 {
     // A sheet of a million rows takes seconds: a bar shows it, and the stage goes on moving.
     auto read = [&bytes, kind](int sheet, QString *error) {
@@ -44,8 +46,8 @@ std::optional<MainForm::SheetChoice> MainForm::chooseSheetColumns(const QByteArr
     QString error;
     std::optional<RosterSheet::Table> table = read(-1, &error); // the first sheet with a roster
     if (!table) {
-        showMessage(QStringLiteral("名单表格无法读取：") + error +
-                    QStringLiteral("\n名单没有读取。"));
+        showMessage(QStringLiteral("名单表格无法读取：") + error + QStringLiteral("：") +
+                    QDir::toNativeSeparators(path) + QStringLiteral("\n名单没有读取。"));
         return std::nullopt;
     }
     RosterColumnsForm form(std::move(*table), kind, read, mstrPath, this);
@@ -107,10 +109,15 @@ void MainForm::readRoster()
     Roster::PrizeRules rules;
     QStringList groups;
     Roster::PackedTexts ids;
+    // A sheet of only blank lines holds nobody, as an empty .vok: refused below.
+    auto blankText = [&bytes] {
+        const QString text = TextCodec::decode(*bytes);
+        return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+    };
     if (what.kind == Roster::Source::Kind::Vok) {
         pool = Roster::buildPool(*bytes);
-    } else {
-        const std::optional<SheetChoice> sheet = chooseSheetColumns(*bytes, what.kind);
+    } else if (what.kind != Roster::Source::Kind::Csv || !blankText()) {
+        const std::optional<SheetChoice> sheet = chooseSheetColumns(*bytes, what.kind, chosen);
         if (!sheet)
             return; // unreadable or cancelled: nothing is loaded
         source = sheet->source;
@@ -119,6 +126,11 @@ void MainForm::readRoster()
         pool.accepted = sheet->pool.entries;
         groups = sheet->pool.groups;
         ids = sheet->pool.ids;
+    }
+    // A roster of nobody is refused before any file of the event is made.
+    if (pool.entries.isEmpty()) {
+        showMessage(Roster::emptyRefusal(chosen) + QStringLiteral("\n名单没有读取。"));
+        return;
     }
     RandomSource::shared().reseedFromClock();
 

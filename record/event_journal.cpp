@@ -3,14 +3,11 @@
 #include <cmath>
 
 #include <QCryptographicHash>
-#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
 
-#include "platform/disk_sync.h"
-#include "platform/fault_points.h"
 #include "record/level_names.h"
 #include "record/results_file.h"
 #include "roster/roster_choices.h"
@@ -763,29 +760,16 @@ QJsonObject continuedRecord(const QString &time, qsizetype entriesKept)
 
 bool Writer::create(const QString &path)
 {
-    close();
-    m_file.setFileName(path);
     m_seq = -1;
     m_prev.clear();
-    m_length = 0;
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::NewOnly))
-        return false;
-    syncDirectory(QFileInfo(path).absolutePath());
-    return true;
+    return m_file.create(path);
 }
 
 bool Writer::openToContinue(const QString &path, const History &history)
 {
-    close();
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
     // A torn last record is cut off, so the next record starts a line of its own.
-    if (!truncateAndSync(m_file, history.wholeBytes)) {
-        m_file.close();
+    if (!m_file.openExisting(path, history.wholeBytes))
         return false;
-    }
-    m_length = history.wholeBytes;
     m_seq = history.lastSeq;
     m_prev = history.lastHash;
     return true;
@@ -793,20 +777,12 @@ bool Writer::openToContinue(const QString &path, const History &history)
 
 bool Writer::append(const QJsonObject &body)
 {
-    if (!m_file.isOpen())
-        return false;
-    // A record half on disk would break the chain for every later one: a failed write is cut
-    // off again before anything else is written, and the chain goes on from the last whole one.
-    if (m_file.size() != m_length && !truncateAndSync(m_file, m_length))
-        return false;
+    // A record half on disk would break the chain for every later one: a failed write leaves
+    // nothing, and the chain goes on from the last whole one.
     QByteArray hash;
     const QByteArray line = encode(body, m_seq + 1, m_prev, &hash);
-    const bool refused = FaultPoints::hit("journal-write");
-    if (refused || m_file.write(line) != line.size() || !syncToDisk(m_file)) {
-        truncateAndSync(m_file, m_length);
+    if (!m_file.append(line))
         return false;
-    }
-    m_length += line.size();
     ++m_seq;
     m_prev = hash;
     return true;
@@ -814,8 +790,7 @@ bool Writer::append(const QJsonObject &body)
 
 void Writer::close()
 {
-    if (m_file.isOpen())
-        m_file.close();
+    m_file.close();
 }
 
 } // namespace Journal

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -9,6 +8,7 @@
 #include <array>
 #include <optional>
 
+#include "platform/append_only_file.h"
 #include "roster/roster_source.h"
 
 // The event journal: a machine-readable account of one event, beside its results file, in JSON
@@ -177,7 +177,8 @@ QString sha256Hex(const QByteArray &bytes);
 // them, in canonical form: compact UTF-8 JSON, keys sorted, each level's excluded groups sorted.
 QString rulesFingerprint(const Roster::Source &source, const Roster::PrizeRules &rules);
 
-// The open journal, appended to record by record; each record is synced before append returns.
+// The open journal, appended to record by record; each record is synced before append returns
+// (fault points "journal-…", see AppendOnlyFile).
 class Writer
 {
 public:
@@ -190,12 +191,11 @@ public:
     bool append(const QJsonObject &body);
     void close();
     bool isOpen() const { return m_file.isOpen(); }
-    QString path() const { return m_file.fileName(); }
+    QString path() const { return m_file.path(); }
     QByteArray lastHash() const { return m_prev; }
 
 private:
-    QFile m_file;
-    qint64 m_length = 0; // the bytes of the whole records
+    AppendOnlyFile m_file{"journal"};
     qint64 m_seq = -1;
     QByteArray m_prev;
 };

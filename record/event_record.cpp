@@ -111,6 +111,16 @@ qint64 lineAt(QByteArrayView bytes, qint64 offset)
 
 } // namespace
 
+bool isVoidedLeftover(const Journal::History &history, QByteArrayView results, qint64 at)
+{
+    // A stop whose block the disk refused, and then refused the cut as well: the record voiding
+    // it came after, so those bytes never counted.
+    if (!history.voided)
+        return false;
+    const QByteArray block = blockBytes(*history.voided);
+    return results.size() - at <= block.size() && matchPart(results, at, block).lostOnly;
+}
+
 QString partsText(const QList<qsizetype> &parts)
 {
     QStringList names;
@@ -135,8 +145,13 @@ Reconciled reconcile(const Journal::History &history, const QByteArray &results)
     }
     const QByteArray header = headerBytes(*history.start);
     const PartMatch head = matchPart(results, 0, header);
-    if (!head.lostOnly || Journal::sha256Hex(header) != history.start->headerSha256) {
-        r.error = QStringLiteral("文件开头与记录不符");
+    if (Journal::sha256Hex(header) != history.start->headerSha256) {
+        r.error = QStringLiteral("文件开头与记录不符（抽奖记录中的文件开头校验值不符）");
+        return r;
+    }
+    if (!head.lostOnly) {
+        r.error = QStringLiteral("文件开头与记录不符（文件第 %1 行与记录不同）")
+                      .arg(lineAt(results, head.difference));
         return r;
     }
     QByteArray story = header;
@@ -165,15 +180,15 @@ Reconciled reconcile(const Journal::History &history, const QByteArray &results)
             ++r.countedEntries;
             continue;
         }
-        r.error = QStringLiteral("第 %1 条记录的结果段不在中奖名单文件中").arg(k + 1);
-        if (m.difference >= 0)
-            r.error +=
-                QStringLiteral("（文件第 %1 行与记录不同）").arg(lineAt(results, m.difference));
+        r.error = QStringLiteral("第 %1 条记录的结果段不在中奖名单文件中").arg(k + 1) +
+                  QStringLiteral("（文件第 %1 行与记录不同）")
+                      .arg(lineAt(results, m.difference >= 0 ? m.difference : at));
         return r;
     }
     if (r.countedEntries == history.entries.size() && at < results.size() &&
-        !onlyZeros(QByteArrayView(results).sliced(at))) {
-        r.error = QStringLiteral("中奖名单文件中有记录之外的内容");
+        !onlyZeros(QByteArrayView(results).sliced(at)) && !isVoidedLeftover(history, results, at)) {
+        r.error = QStringLiteral("中奖名单文件中有记录之外的内容（文件第 %1 行起）")
+                      .arg(lineAt(results, at));
         return r;
     }
     r.wholeBytes = at;

@@ -56,8 +56,13 @@ struct Reconciled
 // or garbage a power cut leaves where a write was lost), when no record came after it: a kill
 // came between its record and its block, so that round was never drawn. Every other part
 // whose bytes are the journal's or zeros, or missing at the file's end, was written whole and
-// lost by the disk: it is rebuilt from the journal. Zeros after the last block are cut.
+// lost by the disk: it is rebuilt from the journal. Zeros after the last block are cut, and so is
+// what is left of a voided stop's block (isVoidedLeftover).
 Reconciled reconcile(const Journal::History &history, const QByteArray &results);
+
+// The bytes from `at` to the end of the results file are the start of the block of the stop the
+// journal's last `continued` record voided (or that whole block): never counted, to be cut.
+bool isVoidedLeftover(const Journal::History &history, QByteArrayView results, qint64 at);
 
 // "文件开头、第 4 段" for the parts of a repair.
 QString partsText(const QList<qsizetype> &parts);

@@ -4,8 +4,6 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include "platform/disk_sync.h"
-#include "platform/fault_points.h"
 #include "platform/text_codec.h"
 #include "record/level_names.h"
 
@@ -132,47 +130,17 @@ QByteArray redrawBlockBytes(int level, int round, const QStringList &absentTexts
 
 bool ResultsFile::create(const QString &path)
 {
-    close();
-    m_file.setFileName(path);
-    m_length = 0;
-    // NewOnly: an existing file is never emptied.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::NewOnly))
-        return false;
-    syncDirectory(QFileInfo(path).absolutePath());
-    return true;
-}
-
-bool ResultsFile::openForAppend()
-{
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    m_length = m_file.size();
-    return true;
+    return m_file.create(path);
 }
 
 bool ResultsFile::reopenForAppend()
 {
-    if (m_file.isOpen())
-        return true;
-    if (m_file.fileName().isEmpty())
-        return false;
-    return openForAppend();
+    return m_file.reopen();
 }
 
 bool ResultsFile::openToContinue(const QString &path, qint64 length)
 {
-    close();
-    m_file.setFileName(path);
-    if (!openForAppend())
-        return false;
-    if (m_length != length) {
-        if (!truncateAndSync(m_file, length)) {
-            m_file.close();
-            return false;
-        }
-        m_length = length;
-    }
-    return true;
+    return m_file.openExisting(path, length);
 }
 
 bool ResultsFile::write(const QString &text)
@@ -182,22 +150,10 @@ bool ResultsFile::write(const QString &text)
 
 bool ResultsFile::writeBytes(const QByteArray &bytes)
 {
-    if (!m_file.isOpen())
-        return false;
-    // A failed write before may have left a part behind: cut it first.
-    if (m_file.size() != m_length && !truncateAndSync(m_file, m_length))
-        return false;
-    if (!FaultPoints::hit("results-write") && m_file.write(bytes) == bytes.size() &&
-        syncToDisk(m_file)) {
-        m_length += bytes.size();
-        return true;
-    }
-    truncateAndSync(m_file, m_length);
-    return false;
+    return m_file.append(bytes);
 }
 
 void ResultsFile::close()
 {
-    if (m_file.isOpen())
-        m_file.close();
+    m_file.close();
 }

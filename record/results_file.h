@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QDateTime>
-#include <QFile>
 #include <QString>
 #include <QStringList>
+
+#include "platform/append_only_file.h"
 
 // The results file: one per run, in the program directory, GB18030 with CR LF line ends.
 namespace Results {
@@ -55,8 +56,9 @@ QByteArray redrawBlockBytes(int level, int round, const QStringList &absentTexts
 
 } // namespace Results
 
-// The open results file. Every write reaches the disk before it returns. The file is opened for
-// appending only, so no write can land on bytes another writer put there.
+// The open results file. Every write reaches the disk before it returns, whole or not at all
+// (fault points "results-…", see AppendOnlyFile). The file is opened for appending only, so no
+// write can land on bytes another writer put there.
 class ResultsFile
 {
 public:
@@ -70,16 +72,14 @@ public:
     // Writes the text followed by CR LF; false when the file is not open or the write failed.
     bool write(const QString &text);
     // Writes the bytes as they are, in one write, synced. A write that fails is cut off again
-    // (as far as the disk lets it), so the file ends with its last whole write.
+    // (as far as the disk lets it), so the file ends with its last whole write, and nothing of
+    // it reaches the file later.
     bool writeBytes(const QByteArray &bytes);
     // Closing a file that is not open does nothing.
     void close();
     bool isOpen() const { return m_file.isOpen(); }
-    QString path() const { return m_file.fileName(); }
+    QString path() const { return m_file.path(); }
 
 private:
-    bool openForAppend();
-
-    QFile m_file;
-    qint64 m_length = 0; // the bytes of the whole writes
+    AppendOnlyFile m_file{"results"};
 };

@@ -22,17 +22,20 @@ std::optional<QByteArray> readBounded(const QString &path)
     return TextCodec::readRegularFile(path, kMaxJournalBytes);
 }
 
+// Unbuffered, as every write of the record: what the disk refused is never written at the close.
 bool cutFile(const QString &path, qint64 length)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Append) && truncateAndSync(file, length);
+    return file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) &&
+           truncateAndSync(file, length);
 }
 
 // Writes the journal's bytes over the start of the results file; what follows them stays.
 bool rewriteStart(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    return !FaultPoints::hit("results-repair") && file.open(QIODevice::ReadWrite) &&
+    return !FaultPoints::hit("results-repair") &&
+           file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) &&
            file.write(bytes) == bytes.size() && syncToDisk(file);
 }
 

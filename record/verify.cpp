@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <numeric>
 
 #include "platform/text_codec.h"
@@ -11,6 +12,7 @@
 #include "record/level_names.h"
 #include "record/workbook.h"
 #include "record/workbook_reader.h"
+#include "roster/roster.h"
 #include "roster/roster_choices.h"
 #include "roster/roster_sheet.h"
 #include "roster/sheet_choice.h"
@@ -274,9 +276,16 @@ Outcome fingerprint(const QString &rosterPath, PoolBuilder pool, const QString &
         check.say(what.refusal);
         return check.outcome;
     }
-    if (what.kind == Roster::Source::Kind::Vok) {
-        check.say(QStringLiteral("抽奖名单人数：%1").arg(pool(*bytes).size()));
+    // A roster of nobody is refused at the load: its fingerprint must not look publishable.
+    auto refuseEmpty = [&] {
+        check.outcome.exitCode = 1;
+        check.say(Roster::emptyRefusal(rosterPath));
         return check.outcome;
+    };
+    if (what.kind == Roster::Source::Kind::Vok) {
+        const qsizetype people = pool(*bytes).size();
+        check.say(QStringLiteral("抽奖名单人数：%1").arg(people));
+        return people == 0 ? refuseEmpty() : check.outcome;
     }
     QString error;
     const std::optional<RosterSheet::Table> first =
@@ -311,6 +320,8 @@ Outcome fingerprint(const QString &rosterPath, PoolBuilder pool, const QString &
                   (built.leftOut.size() > kRowsShown ? QStringLiteral("……") : QString()));
     }
     check.say(QStringLiteral("抽奖名单人数：%1").arg(built.entries.size()));
+    if (built.entries.isEmpty())
+        return refuseEmpty();
     const RosterChoices::Rules kept = RosterChoices::loadRules(programDir);
     if (kept.unreadable)
         return check.missing(QStringLiteral("中奖类别设置（请在抽奖程序中重新选择）"),
@@ -351,10 +362,9 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
     const auto journal = readWhole(journalPath);
     if (!journal)
         return check.missing(QStringLiteral("抽奖记录"), journalPath);
+    // A missing workbook is judged below, as a start would judge it.
     const QString workbookPath = Workbook::pathFor(resultsPath);
     const auto workbook = readWhole(workbookPath);
-    if (!workbook)
-        return check.missing(QStringLiteral("中奖名单表格"), workbookPath);
 
     Journal::History h = Journal::read(*journal);
     if (!h.isSound()) {
@@ -433,10 +443,16 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
             interruptions.append(QStringLiteral("修复：中奖名单文件的%1是空字节或缺失，"
                                                 "按抽奖记录核验（下次运行抽奖程序时修复）")
                                      .arg(Record::partsText(r.repairedParts)));
-        if (r.countedEntries == h.entries.size() && results->size() > r.wholeBytes)
-            interruptions.append(QStringLiteral("修复：中奖名单文件末尾有 %1 个空字节"
-                                                "（下次运行抽奖程序时去掉）")
-                                     .arg(results->size() - r.wholeBytes));
+        if (r.countedEntries == h.entries.size() && results->size() > r.wholeBytes) {
+            const QByteArrayView tail = QByteArrayView(*results).sliced(r.wholeBytes);
+            const bool zeros = std::all_of(tail.begin(), tail.end(), [](char c) { return !c; });
+            interruptions.append(
+                (zeros ? QStringLiteral("修复：中奖名单文件末尾有 %1 个空字节")
+                       : QStringLiteral("修复：中奖名单文件末尾有 %1 个字节是不算的%2留下的")
+                             .arg(h.voided ? describe(*h.voided) : QString()))
+                    .arg(tail.size()) +
+                QStringLiteral("（下次运行抽奖程序时去掉）"));
+        }
         counted = r.needsRepair() ? r.repaired : results->left(r.wholeBytes);
     }
     if (r.error.isEmpty() && r.countedEntries < h.entries.size()) {
@@ -546,28 +562,47 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
     if (const QString fault = compareResults(resultsPath, counted, h); !fault.isEmpty())
         return check.failed(fault);
 
+    // The workbook as a start judges it (see StartupSurvey): the one the journal last recorded,
+    // holding the counted rows, is kept; any other is rewritten from the counted records. So a
+    // workbook out of date, damaged or missing is no fault of the record: the results file and
+    // the journal decide.
     const QList<Workbook::Row> rows = Workbook::rowsFor(h.entries);
-    const bool workbookBehind = r.error.isEmpty() && h.workbookRows >= 0 &&
-                                h.workbookRows != rows.size() &&
-                                Journal::sha256Hex(*workbook) == h.workbookSha256;
-    bool workbookUnrecorded = false;
-    if (workbookBehind) {
-        // Killed between the last block and the workbook's rewrite: the next start rewrites it.
-        check.say(QStringLiteral("中断：中奖名单表格尚未包含最后一次停止的结果（运行一次抽奖程序"
-                                 "即可更新）"));
-    } else if (const QString fault = compareWorkbookRows(workbookPath, *workbook, rows);
-               !fault.isEmpty()) {
-        return check.failed(fault);
-    } else if (const QString digest = workbookDigestFault(workbookPath, *workbook, h);
-               !digest.isEmpty()) {
-        // Killed after the workbook's replace and before its record: its rows are the counted
-        // records', and the next start records it. Only a stop after the last record may lack it.
-        workbookUnrecorded = r.error.isEmpty() &&
-                             (h.workbookSha256.isEmpty() || h.workbookEntries < h.entries.size());
-        if (!workbookUnrecorded)
-            return check.failed(digest);
-        check.say(QStringLiteral("中断：表格尚未记录（中奖名单表格与已记下的各轮一致，"
-                                 "运行一次抽奖程序即可记下）"));
+    const bool startKeepsWorkbook = workbook && h.workbookRows == rows.size() &&
+                                    Journal::sha256Hex(*workbook) == h.workbookSha256;
+    bool workbookRewritten = false;
+    if (startKeepsWorkbook) {
+        // Its digest is the recorded one: rows other than the records' were recorded so.
+        if (const QString fault = compareWorkbookRows(workbookPath, *workbook, rows);
+            !fault.isEmpty())
+            return check.failed(fault);
+    } else if (!r.error.isEmpty()) {
+        // A start refuses such an event and leaves its workbook as it is.
+        return check.failed(QStringLiteral("中奖名单文件与抽奖记录不符：") + r.error);
+    } else {
+        workbookRewritten = true;
+        QString fault =
+            !workbook ? QStringLiteral("中奖名单表格 %1 不存在或无法读取").arg(name(workbookPath))
+                      : compareWorkbookRows(workbookPath, *workbook, rows);
+        // Rows as recorded, but not the bytes the journal recorded after them (saved again in
+        // another program, say).
+        if (fault.isEmpty() && !h.workbookSha256.isEmpty() &&
+            h.workbookEntries >= h.entries.size() && h.workbookRows == rows.size())
+            fault = workbookDigestFault(workbookPath, *workbook, h);
+        if (!fault.isEmpty()) {
+            check.say(QStringLiteral("表格将在下次启动时重写：") + fault);
+        } else if (h.workbookRows >= 0 && h.workbookRows != rows.size() &&
+                   Journal::sha256Hex(*workbook) == h.workbookSha256) {
+            // Killed between the last block and the workbook's rewrite.
+            check.say(QStringLiteral("中断：中奖名单表格尚未包含最后一次停止的结果（运行一次抽奖"
+                                     "程序即可更新）"));
+            check.say(QStringLiteral("表格将在下次启动时重写"));
+        } else {
+            // Killed after the workbook's replace and before its record: its rows are the
+            // counted records'.
+            check.say(QStringLiteral("中断：表格尚未记录（中奖名单表格与已记下的各轮一致，"
+                                     "运行一次抽奖程序即可记下）"));
+            check.say(QStringLiteral("表格将在下次启动时重写"));
+        }
     }
 
     qsizetype unconfirmed = 0;
@@ -625,7 +660,7 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
     }
     if (awaitingSecret)
         return check.failed(QStringLiteral("抽奖密钥没有公开，也没有密钥文件，无法复算"));
-    if (workbookBehind || workbookUnrecorded) {
+    if (workbookRewritten) {
         check.outcome.exitCode = 3;
         check.say(QStringLiteral("这次抽奖的表格尚未更新：请运行一次抽奖程序后再核验"));
         return notPlain();

@@ -1,5 +1,7 @@
 #include "roster/roster.h"
 
+#include <QDir>
+
 #include "platform/text_codec.h"
 
 namespace Roster {
@@ -74,6 +76,11 @@ Pool buildPool(const QByteArray &rosterBytes)
 QStringList poolEntries(const QByteArray &rosterBytes)
 {
     return buildPool(rosterBytes).entries;
+}
+
+QString emptyRefusal(const QString &path)
+{
+    return QStringLiteral("名单文件中没有可以抽奖的人：") + QDir::toNativeSeparators(path);
 }
 
 } // namespace Roster

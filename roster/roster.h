@@ -38,4 +38,8 @@ Pool buildPool(const QByteArray &rosterBytes);
 // The pool entries alone, as the verifier rebuilds them.
 QStringList poolEntries(const QByteArray &rosterBytes);
 
+// Why a roster of nobody (a file of 0 bytes or only blank lines, a sheet with nobody under its
+// header) is not loaded: it would make a whole event of nothing.
+QString emptyRefusal(const QString &path);
+
 } // namespace Roster

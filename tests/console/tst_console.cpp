@@ -29,15 +29,16 @@
 #include "console/console_window.h"
 #include "console/screen_arrangement.h"
 #include "console/stage_screens.h"
+#include "event/presenter_rule.h"
+#include "event/prize_levels.h"
+#include "platform/fault_points.h"
+#include "platform/gui/message_box.h"
+#include "support/stage.h"
 #include "dialogs/instructions_form.h"
 #include "dialogs/prize_settings_form.h"
 #include "dialogs/public_numbers_form.h"
 #include "dialogs/redraw_form.h"
 #include "dialogs/start_lock_form.h"
-#include "event/presenter_rule.h"
-#include "event/prize_levels.h"
-#include "platform/gui/message_box.h"
-#include "support/stage.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ private slots:
     void projectorUnpluggedMidRoll();
     void projectorUnpluggedDuringTheEndsPause();
     void theChosenStageScreenIsRemembered();
+    void aStageScreenChoiceTheDiskRefusesIsSaid();
     void theConsolesCloseBoxIsClose();
     void presenterKeysFromTheConsole();
     void aWheelOverTheStageScreenChoiceChangesNothing();
@@ -482,6 +484,26 @@ void TestConsole::theChosenStageScreenIsRemembered()
     m_stage = std::make_unique<Stage>(*m_dir);
     arrange();
     QTRY_COMPARE(screenOf(&m_stage->form()), QStringLiteral("laptop"));
+}
+
+void TestConsole::aStageScreenChoiceTheDiskRefusesIsSaid()
+{
+    ConsoleWindow *console = m_screens->console();
+    auto *choice = console->findChild<QComboBox *>(QStringLiteral("舞台屏幕"));
+    choice->setCurrentIndex(0);
+    FaultPoints::setHandler([](const char *point) { return QByteArray(point) == "file-replace"; });
+    m_stage->click(console, QStringLiteral("切换舞台屏幕"));
+    FaultPoints::setHandler(nullptr);
+    // The stage is placed by the kept choice: a choice the disk refused is no switch, and that
+    // is said.
+    const QString said = m_stage->boxes.texts().last();
+    QVERIFY2(
+        said.startsWith(QStringLiteral("舞台屏幕的选择无法保存（磁盘已满或只读），舞台没有切换：")),
+        qPrintable(said));
+    QCOMPARE(screenOf(&m_stage->form()), QStringLiteral("projector"));
+    QVERIFY(said.contains(QStringLiteral("舞台屏幕.txt")));
+    QVERIFY(StageScreens::chosenStage(m_dir->path()).isEmpty());
+    QTRY_VERIFY(openWindows(QStringLiteral("屏幕名称")).isEmpty());
 }
 
 void TestConsole::theConsolesCloseBoxIsClose()

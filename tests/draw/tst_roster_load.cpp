@@ -5,6 +5,7 @@
 
 #include "dialogs/prize_settings_form.h"
 #include "platform/text_codec.h"
+#include "support/sheet_files.h"
 #include "support/stage.h"
 
 class TestRosterLoad : public QObject
@@ -18,7 +19,8 @@ private slots:
     void dialogStartsInProgramDirectoryWithVokFilter();
     void cancelledDialogChangesNothing();
     void emptyCountFieldAsksForSettings();
-    void allBlankRosterCannotBeUnlocked();
+    void aRosterOfNobodyIsRefusedAndLeavesNoFile_data();
+    void aRosterOfNobodyIsRefusedAndLeavesNoFile();
     void unwritableFolderIsReportedAndLoadCanBeRetried();
     void loadingAgainInTheSameHourKeepsTheFirstFile();
     void aPathThatIsNoFileIsRefusedAtOnce_data();
@@ -107,13 +109,41 @@ void TestRosterLoad::emptyCountFieldAsksForSettings()
     QVERIFY(m_stage->button(QStringLiteral("Command1"))->isEnabled());
 }
 
-void TestRosterLoad::allBlankRosterCannotBeUnlocked()
+void TestRosterLoad::aRosterOfNobodyIsRefusedAndLeavesNoFile_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("a .vok of 0 bytes") << "名单.vok" << QByteArray();
+    QTest::newRow("a .vok of blank lines") << "名单.vok" << QByteArray("\r\n   \r\n\r\n");
+    QTest::newRow("a .csv of 0 bytes") << "名单.csv" << QByteArray();
+    QTest::newRow("a .csv of blank lines") << "名单.csv" << QByteArray("\r\n \r\n");
+    QTest::newRow("a .csv with nobody under its header")
+        << "名单.csv" << QByteArray("工号,姓名\r\n");
+    QTest::newRow("an .xlsx with nobody under its header") << "名单.xlsx" << QByteArray();
+}
+
+void TestRosterLoad::aRosterOfNobodyIsRefusedAndLeavesNoFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const QString path = m_dir->file(name);
+    if (name.endsWith(QStringLiteral(".xlsx")))
+        SheetFiles::writeXlsx(path, {{QStringLiteral("工号"), QStringLiteral("姓名")}});
+    else
+        m_dir->write(name, bytes);
     m_stage->confirmSettings();
-    m_stage->loadRoster(m_dir->writeRoster(QStringLiteral("blank.vok"), {"", "   ", ""}));
-    QCOMPARE(m_stage->form().iCount, -1);
-    QCOMPARE(m_stage->enabledButtons(), (QStringList{"Command7", "Command9"}));
-    QCOMPARE(m_dir->resultsFiles().size(), 1);
+    const QStringList enabledBefore = m_stage->enabledButtons();
+    m_stage->loadRoster(path);
+
+    const QString message = m_stage->boxes.texts().last();
+    QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral("名单没有读取。")), qPrintable(message));
+    QCOMPARE(m_stage->enabledButtons(), enabledBefore);
+    QVERIFY(m_stage->form().str2.isEmpty());
+    QVERIFY(m_stage->form().ST.isEmpty());
+    // Nothing of an event: no results file, journal, secret or workbook.
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("中奖名单*")}, QDir::Files),
+             QStringList());
 }
 
 void TestRosterLoad::unwritableFolderIsReportedAndLoadCanBeRetried()

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
@@ -17,6 +18,7 @@
 #include <cstdio>
 
 #include <csignal>
+#include <sys/resource.h>
 
 #include "dialogs/prize_settings_form.h"
 #include "platform/fault_points.h"
@@ -119,8 +121,47 @@ int drawToTheEnd(MainForm *form, const QString &order)
     return 0;
 }
 
+MainForm *g_form = nullptr;
+FakeMessageBoxes *g_boxes = nullptr;
+
+void setFileSizeLimit(rlim_t limit)
+{
+    rlimit l{};
+    getrlimit(RLIMIT_FSIZE, &l);
+    l.rlim_cur = std::min(limit, l.rlim_max);
+    setrlimit(RLIMIT_FSIZE, &l);
+}
+
+// A disk that fills up at one stop's block: the system refuses the write half way.
+void fillTheDiskAt(const char *point)
+{
+    static const QList<QByteArray> target = qgetenv("LUMORA_FULL_DISK_AT").split(':');
+    static int seen = 0;
+    static enum { Waiting, Full, Voided, Done } state = Waiting;
+    if (target.first().isEmpty())
+        return;
+    const QByteArray at(point);
+    if (state == Waiting && at == "results-write" && ++seen == target[0].toInt()) {
+        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead
+        setFileSizeLimit(rlim_t(QFileInfo(g_form->str2).size() + 16));
+        state = Full;
+    } else if (state == Full && at == "journal-write") {
+        setFileSizeLimit(RLIM_INFINITY);
+        state = Voided;
+    } else if (state == Voided && at == "journal-write") {
+        state = Done;
+        if (target.value(1) == "kill") {
+            for (const QString &text : g_boxes->texts())
+                say(QStringLiteral("MESSAGE ") + QString(text).replace(u'\n', u' '));
+            say(QStringLiteral("KILLED AFTER THE FULL DISK"));
+            std::raise(SIGKILL);
+        }
+    }
+}
+
 bool killAtPoint(const char *point)
 {
+    fillTheDiskAt(point);
     static const QList<QByteArray> target = qgetenv("LUMORA_KILL_AT").split(':');
     static int seen = 0;
     if (target.size() == 2 && target[0] == point && ++seen == target[1].toInt())
@@ -152,6 +193,8 @@ int main(int argc, char *argv[])
     // A stop right after its start, as fast as the driver goes: the roll's clock moves on by a
     // second at every reading, so each stop finds its half second passed.
     form->event().setClock([now = qint64(0)]() mutable { return now += 1000; });
+    g_form = form;
+    g_boxes = &boxes;
     form->show();
 
     if (mode == QStringLiteral("settings")) {

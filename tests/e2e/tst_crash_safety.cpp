@@ -30,6 +30,8 @@ private slots:
     void killedAtAnExactPointTheNextStartMendsTheRecord_data();
     void killedAtAnExactPointTheNextStartMendsTheRecord();
     void aSecondProgramOnTheFolderStepsAside();
+    void aStopRefusedOnAFullDiskNeverComesBack_data();
+    void aStopRefusedOnAFullDiskNeverComesBack();
 
 private:
     static bool waitForLine(QProcess &process, const QByteArray &prefix, int count,
@@ -38,8 +40,10 @@ private:
     // more and kills it: SIGKILL, no handler, no flush, no close.
     static bool killAt(const QStringList &arguments, const QByteArray &line, int count,
                        int delayMs);
-    // Runs the driver with LUMORA_KILL_AT=`point`; the lines it printed until it ended.
-    static QByteArray runKilledAt(const QStringList &arguments, const QString &point);
+    // Runs the driver with LUMORA_KILL_AT=`point` and `environment` ("NAME=value"); the lines it
+    // printed until it ended.
+    static QByteArray runKilledAt(const QStringList &arguments, const QString &point,
+                                  const QStringList &environment = {});
 };
 
 bool TestCrashSafety::waitForLine(QProcess &process, const QByteArray &prefix, int count,
@@ -238,11 +242,14 @@ void TestCrashSafety::killedDuringSettingsLeavesAWholeFile()
                 ->startsWith(QStringLiteral("公司")));
 }
 
-QByteArray TestCrashSafety::runKilledAt(const QStringList &arguments, const QString &point)
+QByteArray TestCrashSafety::runKilledAt(const QStringList &arguments, const QString &point,
+                                        const QStringList &environment)
 {
     QProcess driver;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LUMORA_KILL_AT"), point);
+    for (const QString &setting : environment)
+        env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
     driver.setProcessEnvironment(env);
     driver.start(QStringLiteral(LUMORA_EVENT_DRIVER), arguments);
     QByteArray out;
@@ -315,6 +322,49 @@ void TestCrashSafety::killedAtAnExactPointTheNextStartMendsTheRecord()
     QVERIFY(history.isFinished());
     const QList<qint64> won = history.wonIndices();
     QCOMPARE(QSet<qint64>(won.begin(), won.end()).size(), won.size());
+}
+
+void TestCrashSafety::aStopRefusedOnAFullDiskNeverComesBack_data()
+{
+    QTest::addColumn<bool>("kill");
+    QTest::newRow("killed right after, then a start with room again") << true;
+    QTest::newRow("drawn on with room again") << false;
+}
+
+void TestCrashSafety::aStopRefusedOnAFullDiskNeverComesBack()
+{
+    QFETCH(bool, kill);
+    ProgramDir dir;
+    dir.writeSettings(1, 2, 2, 2, 2, 3);
+    const QString roster = dir.writeRoster(QStringLiteral("r.vok"), ProgramDir::people(40));
+    // The header is the results file's first write: the 3rd is the second stop's block, whose
+    // journal record fits and whose block does not.
+    const QByteArray first =
+        runKilledAt({QStringLiteral("full"), dir.path(), roster, QStringLiteral("321")}, QString(),
+                    {kill ? QStringLiteral("LUMORA_FULL_DISK_AT=3:kill")
+                          : QStringLiteral("LUMORA_FULL_DISK_AT=3")});
+    QCOMPARE(dir.resultsFiles().size(), 1);
+    const QString results = dir.file(dir.resultsFiles().first());
+    if (kill) {
+        QVERIFY2(first.contains("KILLED AFTER THE FULL DISK"), first.constData());
+        QVERIFY2(first.contains("本轮不算"), first.constData());
+        // Right after the kill: an unfinished event whose files agree.
+        const Verify::Outcome now = Verify::verifyEvent(results, QString(), Roster::poolEntries);
+        const QString report = now.report.join(u'\n');
+        QVERIFY2(now.exitCode == 3 && !report.contains(QStringLiteral("核验失败")),
+                 qPrintable(report));
+        const QByteArray next =
+            runKilledAt({QStringLiteral("continue"), dir.path(), QStringLiteral("321")}, QString());
+        QVERIFY2(next.contains("CONTINUED") && next.contains("DONE"), next.constData());
+    } else {
+        QVERIFY2(first.contains("DONE"), first.constData());
+    }
+    const Verify::Outcome verified = Verify::verifyEvent(results, QString(), Roster::poolEntries);
+    QVERIFY2(verified.exitCode == 0, qPrintable(verified.report.join(u'\n')));
+    const Journal::History history =
+        Journal::read(dir.read(QFileInfo(Journal::journalPathFor(results)).fileName()));
+    QVERIFY(history.isFinished());
+    QCOMPARE(history.voidedCount, 1);
 }
 
 void TestCrashSafety::aSecondProgramOnTheFolderStepsAside()

@@ -12,6 +12,8 @@
 #include "hall/hall_server.h"
 #include "hall/network_addresses.h"
 #include "http_client.h"
+#include "platform/fault_points.h"
+#include "support/fake_dialogs.h"
 #include "support/program_dir.h"
 #include "dialogs/hall_controls_form.h"
 
@@ -32,6 +34,7 @@ private slots:
     void aPairedPhoneIsShown();
     void aWheelChangesNeitherAddressNorPort();
     void onAScreenTheHallSeesThePinWaitsToBeAsked();
+    void aChoiceTheDiskRefusesIsSaid();
 
 private:
     template <typename T> T *child(const char *name)
@@ -187,6 +190,25 @@ void TestHallControls::onAScreenTheHallSeesThePinWaitsToBeAsked()
     QCOMPARE(pin->text(), m_server->pin());
     QVERIFY(!child<QPushButton>("显示PIN")->isEnabled());
     m_server->stop();
+}
+
+void TestHallControls::aChoiceTheDiskRefusesIsSaid()
+{
+    // A full disk: the server runs on the new port, the file keeps the old one, and the console
+    // says so.
+    m_dir->write(QStringLiteral("签到设置.json"), "{\"address\": \"127.0.0.1\", \"port\": 8088}");
+    const QByteArray before = m_dir->read(QStringLiteral("签到设置.json"));
+    FakeMessageBoxes boxes;
+    FaultPoints::setHandler([](const char *point) { return QByteArray(point) == "file-replace"; });
+    chooseLoopbackAndStart(18097);
+    FaultPoints::setHandler(nullptr);
+    QVERIFY(m_server->isRunning());
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().last().startsWith(
+                 QStringLiteral("签到设置无法保存（磁盘已满或只读），原来的设置文件保持不变：")),
+             qPrintable(boxes.texts().last()));
+    QVERIFY(boxes.texts().last().contains(QStringLiteral("签到设置.json")));
+    QCOMPARE(m_dir->read(QStringLiteral("签到设置.json")), before);
 }
 
 QTEST_MAIN(TestHallControls)

@@ -9,6 +9,11 @@
 #include "record/event_record.h"
 #include "record/startup_survey.h"
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 using Journal::Winner;
 
 // The event journal on its own, and together with its results file.
@@ -40,6 +45,11 @@ private slots:
     void leftoverJournalTakesTheName();
     void failedWriteIsNeverCounted_data();
     void failedWriteIsNeverCounted();
+    void refusedWriteLeavesNothingThenOrLater_data();
+    void refusedWriteLeavesNothingThenOrLater();
+    void fullDiskAtTheBlockLeavesNoStrayBytes();
+    void fullDiskAtTheJournalKeepsNoRefusedRecord();
+    void leftoverOfAVoidedBlockIsCut();
     void historyRewritesAreRefused_data();
     void historyRewritesAreRefused();
     void manyContinuedRecordsReadInOnePass();
@@ -49,6 +59,8 @@ private slots:
     void checkInsBoundTheirRolls();
 
 private:
+    // The files of the folder as they are on disk now, copied to `to`: what a kill leaves.
+    void copyFolder(const QString &to) const;
     // The pool "P0" … "P19"; third prize 3 rounds of 2, second 1 of 1, first 1 of 1.
     static QStringList pool();
     static Journal::EventStart eventStart(const QString &loadTime = "2026-12-10T10:00:00");
@@ -66,6 +78,12 @@ private:
 void TestEventJournal::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void TestEventJournal::copyFolder(const QString &to) const
+{
+    for (const QFileInfo &info : QDir(m_dir->path()).entryInfoList(QDir::Files))
+        QVERIFY(QFile::copy(info.filePath(), QDir(to).filePath(info.fileName())));
 }
 
 QStringList TestEventJournal::pool()
@@ -332,6 +350,11 @@ void TestEventJournal::reconcile()
 
     const Record::Reconciled r = Record::reconcile(h, results);
     QCOMPARE(r.error.isEmpty(), sound);
+    // A start's refusal names the line where the files part, as the verifier does.
+    if (!sound) {
+        const int line = edit == 1 ? 1 : edit == 2 ? 15 : int(results.count('\n')); // P99's line
+        QVERIFY2(r.error.contains(QStringLiteral("文件第 %1 行").arg(line)), qPrintable(r.error));
+    }
     if (sound) {
         QCOMPARE(r.countedEntries, counted);
         QCOMPARE(r.wholeBytes, counted == 3 ? results.size() : beforeLast);
@@ -763,6 +786,268 @@ void TestEventJournal::manyContinuedRecordsReadInOnePass()
     QVERIFY2(h.isSound(), qPrintable(h.error));
     QCOMPARE(h.entries.size(), 2);
     QCOMPARE(h.lastSeq, seq);
+}
+
+void TestEventJournal::refusedWriteLeavesNothingThenOrLater_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QList<QByteArray>>("refused");
+    // How a disk refuses an append: at the write, half way, at the flush, at the sync.
+    const QList<QByteArray> ways{"write", "short-write", "flush", "sync"};
+    for (const QString &action : {QStringLiteral("stop"), QStringLiteral("补抽")}) {
+        for (const QByteArray &way : ways) {
+            QTest::addRow("%s, journal %s", qPrintable(action), way.constData())
+                << action << QList<QByteArray>{"journal-" + way};
+            QTest::addRow("%s, results %s", qPrintable(action), way.constData())
+                << action << QList<QByteArray>{"results-" + way};
+            // The block, then the record voiding it: the void waits for the next record.
+            QTest::addRow("%s, results and journal %s", qPrintable(action), way.constData())
+                << action << QList<QByteArray>{"results-" + way, "journal-" + way};
+        }
+    }
+    for (const QString &action : {QStringLiteral("现场公证数字"), QStringLiteral("check-in")}) {
+        for (const QByteArray &way : ways)
+            QTest::addRow("%s, journal %s", qPrintable(action), way.constData())
+                << action << QList<QByteArray>{"journal-" + way};
+    }
+}
+
+void TestEventJournal::refusedWriteLeavesNothingThenOrLater()
+{
+    QFETCH(QString, action);
+    QFETCH(QList<QByteArray>, refused);
+    Record::EventRecord record;
+    QVERIFY(record.start(resultsPath(), eventStart()));
+    // The numbers come before any roll; a redraw needs a round to redraw.
+    if (action != QStringLiteral("现场公证数字"))
+        drawThirdPrize(record, 1);
+    const QByteArray resultsBefore = *TextCodec::readFile(resultsPath());
+    const Journal::History before = Journal::read(journalBytes());
+
+    // What the operator does twice: refused first, then written.
+    auto act = [&](bool refusedOne) {
+        QString time;
+        if (action == QStringLiteral("stop"))
+            return refusedOne ? record.recordRound(3, 2, {Winner{"P2", 2}, Winner{"P3", 3}})
+                              : record.recordRound(3, 2, {Winner{"P4", 4}, Winner{"P5", 5}});
+        if (action == QStringLiteral("补抽"))
+            return record.recordRedraw(3, 1, {Winner{"P0", 0}},
+                                       {refusedOne ? Winner{"P2", 2} : Winner{"P4", 4}});
+        if (action == QStringLiteral("check-in"))
+            return record.recordCheckIn(refusedOne ? 7 : 8, QString(), &time);
+        return record.recordPublicNumbers(refusedOne ? QStringLiteral("111")
+                                                     : QStringLiteral("222"));
+    };
+    g_refusals = refused;
+    FaultPoints::setHandler(refusePlanned);
+    const bool written = act(true);
+    FaultPoints::setHandler(nullptr);
+    QVERIFY(!written);
+    QVERIFY(g_refusals.isEmpty());
+
+    // Nothing of it in either file: the journal at most voids a record whose block failed.
+    auto checkNothingRefused = [&](const Journal::History &h) {
+        QVERIFY2(h.isSound(), qPrintable(h.error));
+        QVERIFY(!h.wonIndices().contains(2));
+        QVERIFY(h.publicNumbers != QStringLiteral("111"));
+        for (const Journal::CheckIn &c : h.checkIns)
+            QCOMPARE(c.position, qint64(8));
+    };
+    // A void the disk refused too waits for the next record; the stop's block is not there.
+    QCOMPARE(*TextCodec::readFile(resultsPath()), resultsBefore);
+    const Journal::History refusedNow = Journal::read(journalBytes());
+    QVERIFY2(refusedNow.isSound(), qPrintable(refusedNow.error));
+    QCOMPARE(Record::reconcile(refusedNow, resultsBefore).countedEntries, before.entries.size());
+    if (refused.size() == 1)
+        checkNothingRefused(refusedNow);
+
+    // A kill right now: the next start offers the event as it was.
+    {
+        QTemporaryDir killed;
+        copyFolder(killed.path());
+        const Record::StartupSurvey survey = Record::surveyFolder(killed.path());
+        QVERIFY2(survey.brokenReason.isEmpty(), qPrintable(survey.brokenReason));
+        QVERIFY(survey.offer);
+        QCOMPARE(survey.offer->history.entries.size(), before.entries.size());
+        QCOMPARE(survey.offer->history.wonIndices(), before.wonIndices());
+        checkNothingRefused(survey.offer->history);
+    }
+
+    // The disk lets it through again: the same action, then a round after it.
+    QVERIFY(act(false));
+    const int nextRound = before.roundsDrawn(3) + (action == QStringLiteral("stop") ? 2 : 1);
+    QVERIFY(record.recordRound(3, nextRound, {Winner{"P10", 10}, Winner{"P11", 11}}));
+    const QByteArray resultsWritten = *TextCodec::readFile(resultsPath());
+    const QByteArray journalWritten = journalBytes();
+    {
+        QTemporaryDir killed;
+        copyFolder(killed.path());
+        const Record::StartupSurvey survey = Record::surveyFolder(killed.path());
+        QVERIFY2(survey.brokenReason.isEmpty(), qPrintable(survey.brokenReason));
+        QVERIFY(survey.offer);
+        checkNothingRefused(survey.offer->history);
+    }
+
+    // A normal close writes nothing more.
+    record.close();
+    QCOMPARE(*TextCodec::readFile(resultsPath()), resultsWritten);
+    QCOMPARE(journalBytes(), journalWritten);
+    const Journal::History h = Journal::read(journalBytes());
+    checkNothingRefused(h);
+    QCOMPARE(h.roundsDrawn(3), nextRound);
+    if (action == QStringLiteral("现场公证数字"))
+        QCOMPARE(h.publicNumbers, QStringLiteral("222"));
+    if (action == QStringLiteral("check-in"))
+        QCOMPARE(h.checkIns.size(), 1);
+    const Record::Reconciled r = Record::reconcile(h, resultsWritten);
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    QCOMPARE(r.countedEntries, h.entries.size());
+    QCOMPARE(r.wholeBytes, resultsWritten.size());
+    QVERIFY(!r.needsRepair());
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+// A real disk that fills up: the system refuses a write half way (a file-size limit stands for
+// the full disk). `g_room` bytes more fit into the file the limit is set for.
+qint64 g_room = 0;
+QString g_limitedPath;
+const char *g_limitAt = nullptr;
+const char *g_liftAt = nullptr;
+
+void setFileSizeLimit(rlim_t limit)
+{
+    rlimit l{};
+    getrlimit(RLIMIT_FSIZE, &l);
+    l.rlim_cur = std::min(limit, l.rlim_max);
+    setrlimit(RLIMIT_FSIZE, &l);
+}
+
+bool fillTheDisk(const char *point)
+{
+    if (g_limitAt && QByteArray(point) == g_limitAt) {
+        g_limitAt = nullptr;
+        setFileSizeLimit(rlim_t(QFileInfo(g_limitedPath).size() + g_room));
+    } else if (!g_limitAt && g_liftAt && QByteArray(point) == g_liftAt) {
+        g_liftAt = nullptr;
+        setFileSizeLimit(RLIM_INFINITY);
+    }
+    return false;
+}
+
+struct FullDisk
+{
+    FullDisk(const QString &path, qint64 room, const char *limitAt, const char *liftAt)
+    {
+        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead
+        g_limitedPath = path;
+        g_room = room;
+        g_limitAt = limitAt;
+        g_liftAt = liftAt;
+        FaultPoints::setHandler(fillTheDisk);
+    }
+    ~FullDisk()
+    {
+        FaultPoints::setHandler(nullptr);
+        setFileSizeLimit(RLIM_INFINITY);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+};
+} // namespace
+#endif
+
+void TestEventJournal::fullDiskAtTheBlockLeavesNoStrayBytes()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("needs a file-size limit");
+#else
+    Record::EventRecord record;
+    QVERIFY(record.start(resultsPath(), eventStart()));
+    drawThirdPrize(record, 1);
+    const QByteArray resultsBefore = *TextCodec::readFile(resultsPath());
+    bool written = true;
+    {
+        // Room for the stop's record, 16 bytes of its block, then room again for the void.
+        const FullDisk disk(resultsPath(), 16, "results-write", "journal-write");
+        written = record.recordRound(3, 2, {Winner{"P2", 2}, Winner{"P3", 3}});
+    }
+    QVERIFY(!written);
+    QCOMPARE(record.failedPath(), resultsPath());
+    QCOMPARE(*TextCodec::readFile(resultsPath()), resultsBefore);
+    {
+        QTemporaryDir killed;
+        copyFolder(killed.path());
+        const Record::StartupSurvey survey = Record::surveyFolder(killed.path());
+        QVERIFY2(survey.brokenReason.isEmpty(), qPrintable(survey.brokenReason));
+        QVERIFY(survey.offer);
+        QCOMPARE(survey.offer->history.roundsDrawn(3), 1);
+    }
+    // Closed with room again: nothing of the refused block reaches the file.
+    record.close();
+    QCOMPARE(*TextCodec::readFile(resultsPath()), resultsBefore);
+    const Journal::History h = Journal::read(journalBytes());
+    QVERIFY2(h.isSound(), qPrintable(h.error));
+    QCOMPARE(h.roundsDrawn(3), 1);
+    QVERIFY(h.voided);
+    const Record::StartupSurvey survey = Record::surveyFolder(m_dir->path());
+    QVERIFY2(survey.brokenReason.isEmpty(), qPrintable(survey.brokenReason));
+    QVERIFY(survey.offer);
+#endif
+}
+
+void TestEventJournal::fullDiskAtTheJournalKeepsNoRefusedRecord()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("needs a file-size limit");
+#else
+    Record::EventRecord record;
+    QVERIFY(record.start(resultsPath(), eventStart()));
+    const QByteArray journalBefore = journalBytes();
+    bool written = true;
+    {
+        const FullDisk disk(Journal::journalPathFor(resultsPath()), 40, "journal-write", nullptr);
+        written = record.recordPublicNumbers(QStringLiteral("111"));
+    }
+    QVERIFY(!written);
+    QCOMPARE(journalBytes(), journalBefore);
+    record.close();
+    QCOMPARE(journalBytes(), journalBefore);
+    QCOMPARE(Journal::read(journalBytes()).publicCount, 0);
+#endif
+}
+
+void TestEventJournal::leftoverOfAVoidedBlockIsCut()
+{
+    // A block the disk refused, whose cut the disk refused too, and the record voiding it: what
+    // stands after the last whole block is a part of a block that never counted.
+    Record::EventRecord record;
+    QVERIFY(record.start(resultsPath(), eventStart()));
+    drawThirdPrize(record, 1);
+    const QByteArray resultsBefore = *TextCodec::readFile(resultsPath());
+    g_refusals = {"results-write"};
+    FaultPoints::setHandler(refusePlanned);
+    QVERIFY(!record.recordRound(3, 2, {Winner{"P2", 2}, Winner{"P3", 3}}));
+    FaultPoints::setHandler(nullptr);
+    record.close();
+    Journal::History h = Journal::read(journalBytes());
+    QVERIFY(h.voided);
+    const QByteArray refusedBlock = Record::blockBytes(*h.voided);
+    for (const qsizetype left : {qsizetype(64), refusedBlock.size()}) {
+        QFile file(resultsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(resultsBefore + refusedBlock.left(left));
+        file.close();
+        const Record::Reconciled r = Record::reconcile(h, resultsBefore + refusedBlock.left(left));
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(r.wholeBytes, resultsBefore.size());
+        const Record::StartupSurvey survey = Record::surveyFolder(m_dir->path());
+        QVERIFY2(survey.brokenReason.isEmpty(), qPrintable(survey.brokenReason));
+        QVERIFY(survey.offer);
+        QCOMPARE(*TextCodec::readFile(resultsPath()), resultsBefore);
+    }
+    // Anything else after the last block is still refused.
+    const QByteArray other = resultsBefore + "P99\r\n";
+    QVERIFY(!Record::reconcile(h, other).error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestEventJournal)

@@ -17,6 +17,7 @@
 #include "roster/roster.h"
 #include "roster/roster_choices.h"
 #include "roster/roster_sheet.h"
+#include "support/journal_forgery.h"
 #include "support/stage.h"
 
 // lumora-verify's checks on a real event's record, and after each kind of tampering.
@@ -36,11 +37,15 @@ private slots:
     void lostBytesAreRebuiltFromTheJournal_data();
     void lostBytesAreRebuiltFromTheJournal();
     void workbookReplacedBeforeItsRecordIsAnInterruption();
+    void workbookAStartRewritesIsNoFailure_data();
+    void workbookAStartRewritesIsNoFailure();
     void recordsAfterTheNotedCodeAreNoPlainPass();
     void publishedRulesFingerprint();
     void missingFilesExitWithTwo_data();
     void missingFilesExitWithTwo();
     void theProgramPrintsAndExits();
+    void fingerprintOfNobodyIsRefused_data();
+    void fingerprintOfNobodyIsRefused();
 
 private:
     Verify::Outcome verify(const QString &roster = QString()) const;
@@ -215,7 +220,6 @@ void TestVerify::tamperingIsFoundAndPlaced_data()
     QTest::newRow("a block removed")
         << 1 << "中奖名单文件 %1 第 21 行与记录不符（三等奖第 2 次抽奖结果）";
     QTest::newRow("lines added at the end") << 2 << "中奖名单文件 %1 第 41 行起有记录之外的内容";
-    QTest::newRow("a workbook row changed") << 3 << "中奖名单表格 %2 第 3 行与记录不符";
     QTest::newRow("the roster changed by one byte") << 4 << "名单文件与抽奖记录不符";
     QTest::newRow("a journal record removed") << 5 << "抽奖记录 %3 第 3 行：记录链断裂";
     QTest::newRow("two journal records swapped") << 6 << "抽奖记录 %3 第 3 行：记录链断裂";
@@ -378,12 +382,81 @@ void TestVerify::workbookReplacedBeforeItsRecordIsAnInterruption()
     QVERIFY2(outcome.exitCode == 3, qPrintable(report));
     QVERIFY2(report.contains(QStringLiteral("中断：表格尚未记录")), qPrintable(report));
 
-    // A workbook whose rows differ is still a failure.
+    // A workbook whose rows differ is rewritten by the next start as well: no failure by itself.
     const Journal::History h = Journal::read(bytes);
     QList<Workbook::Row> rows = Workbook::rowsFor(h.entries);
     rows[0].winner = QStringLiteral("P9999 冒名");
     m_dir->write(QFileInfo(Workbook::pathFor(m_results)).fileName(),
                  *Workbook::build(rows, m_dir->path()));
+    const Verify::Outcome again = verify();
+    QCOMPARE(again.exitCode, 3);
+    QVERIFY(again.report.join(u'\n').contains(QStringLiteral("表格将在下次启动时重写：")));
+}
+
+void TestVerify::workbookAStartRewritesIsNoFailure_data()
+{
+    QTest::addColumn<int>("damage");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("a row changed") << 0 << "中奖名单表格 %2 第 3 行与记录不符";
+    QTest::newRow("cut in half") << 1 << "中奖名单表格 %2：";
+    QTest::newRow("emptied") << 2 << "中奖名单表格 %2：";
+    QTest::newRow("missing") << 3 << "中奖名单表格 %2 不存在或无法读取";
+    QTest::newRow("the journal's last workbook record gone too") << 4 << "";
+}
+
+void TestVerify::workbookAStartRewritesIsNoFailure()
+{
+    QFETCH(int, damage);
+    QFETCH(QString, says);
+    const QString workbook = QFileInfo(Workbook::pathFor(m_results)).fileName();
+    const QByteArray whole = m_dir->read(workbook);
+    if (damage == 0) {
+        const Journal::History h =
+            Journal::read(*TextCodec::readFile(Journal::journalPathFor(m_results)));
+        QList<Workbook::Row> rows = Workbook::rowsFor(h.entries);
+        rows[1].winner = QStringLiteral("P9999 冒名");
+        m_dir->write(workbook, *Workbook::build(rows, m_dir->path()));
+    } else if (damage == 1 || damage == 2) {
+        m_dir->write(workbook, whole.left(damage == 1 ? whole.size() / 2 : 0));
+    } else {
+        QVERIFY(QFile::remove(Workbook::pathFor(m_results)));
+    }
+    if (damage == 4) {
+        // Killed at the roster load: no workbook and no record of one yet.
+        const QString journal = Journal::journalPathFor(m_results);
+        QByteArray bytes = *TextCodec::readFile(journal);
+        QList<QByteArray> lines = bytes.split('\n');
+        lines.erase(
+            std::remove_if(lines.begin(), lines.end(),
+                           [](const QByteArray &l) { return l.contains("\"kind\":\"workbook\""); }),
+            lines.end());
+        m_dir->write(QFileInfo(journal).fileName(), lines.join('\n'));
+        QVERIFY(rewriteJournal(m_results, [](QJsonObject &) {}));
+    }
+
+    const Verify::Outcome outcome = verify();
+    const QString report = outcome.report.join(u'\n');
+    QVERIFY2(outcome.exitCode == 3, qPrintable(report));
+    QVERIFY2(!report.contains(QStringLiteral("核验失败")), qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("表格将在下次启动时重写") +
+                             (says.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("：") +
+                                        QString(says).replace(QStringLiteral("%2"), workbook))),
+             qPrintable(report));
+
+    // What the verifier said a start would do, a start does; then the event verifies.
+    const Record::StartupSurvey survey = Record::surveyFolder(m_dir->path());
+    QVERIFY2(survey.brokenReason.isEmpty(), qPrintable(survey.brokenReason));
+    const Verify::Outcome after = verify();
+    QVERIFY2(after.exitCode == 0, qPrintable(after.report.join(u'\n')));
+
+    // The results file and the journal still decide: with them at odds, it fails.
+    QStringList lines =
+        TextCodec::splitLines(TextCodec::decode(m_dir->read(QFileInfo(m_results).fileName())));
+    lines[17] = QStringLiteral("P9999 冒名");
+    m_dir->write(QFileInfo(m_results).fileName(), ProgramDir::gb18030Lines(lines));
+    QFile::remove(Workbook::pathFor(m_results));
     QCOMPARE(verify().exitCode, 1);
 }
 
@@ -533,7 +606,6 @@ void TestVerify::missingFilesExitWithTwo_data()
     QTest::addColumn<QString>("says");
     QTest::newRow("results file") << 0 << "无法读取中奖名单文件：";
     QTest::newRow("journal") << 1 << "无法读取抽奖记录：";
-    QTest::newRow("workbook") << 2 << "无法读取中奖名单表格：";
     QTest::newRow("roster") << 3 << "无法读取名单文件：";
 }
 
@@ -576,6 +648,35 @@ void TestVerify::theProgramPrintsAndExits()
     verifier.start(QStringLiteral(LUMORA_VERIFY), {});
     QVERIFY(verifier.waitForFinished());
     QCOMPARE(verifier.exitCode(), 2);
+}
+
+void TestVerify::fingerprintOfNobodyIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("a .vok of 0 bytes") << "名单.vok" << QByteArray();
+    QTest::newRow("a .vok of blank lines") << "名单.vok" << QByteArray("\r\n  \r\n");
+    QTest::newRow("a .csv of blank lines") << "名单.csv" << QByteArray("\r\n\r\n");
+    QTest::newRow("a .csv with nobody under its header")
+        << "名单.csv" << QByteArray("工号,姓名\r\n");
+}
+
+void TestVerify::fingerprintOfNobodyIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    m_dir->write(name, bytes);
+    const Verify::Outcome outcome =
+        Verify::fingerprint(m_dir->file(name), Roster::poolEntries, m_dir->path());
+    QVERIFY2(outcome.exitCode != 0, qPrintable(outcome.report.join(u'\n')));
+    // The last line says why, naming the file.
+    QVERIFY2(outcome.report.last().endsWith(m_dir->file(name)), qPrintable(outcome.report.last()));
+
+    QProcess verifier;
+    verifier.start(QStringLiteral(LUMORA_VERIFY),
+                   {QStringLiteral("--fingerprint"), m_dir->file(name)});
+    QVERIFY(verifier.waitForFinished());
+    QCOMPARE(verifier.exitCode(), outcome.exitCode);
 }
 
 QTEST_MAIN(TestVerify)
