@@ -185,6 +185,8 @@ private:
         connection.socket = socket;
         // Qt's buffer is bounded too: a client that floods waits on its own connection.
         socket->setReadBufferSize(16 * 1024);
+        // The answer goes in one piece: nothing to gain from holding its last bytes back.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connection.address = address;
         connection.openedMs = now();
         connection.deadlineMs = connection.openedMs + HttpFront::kRequestDeadlineMs;
