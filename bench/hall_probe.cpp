@@ -3,9 +3,15 @@
 // 1,000 check-ins from 100 concurrent clients (each a phone of its own, 0.4 s between its
 // check-ins) while a third-prize roll ticks on the stage: every one recorded, their answer times,
 // the roll's tick intervals; then a paired remote's tap, from the request to the stop on stage.
+//   hall_probe DIR slow
+// Check-ins while 64 slow connections (a byte a second, never a whole request) are held open,
+// from one address and then from eight: each guest a phone of its own (its own loopback address
+// from 127.0.1.1 up), ten at a time; their answer times.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrlQuery>
 #include <algorithm>
 #include <atomic>
@@ -43,6 +49,87 @@ double percentile(std::vector<double> values, double p)
         return 0;
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+// Check-ins of `people` guests from k = `first` on, ten phones at a time, while the attack runs;
+// their answer times in ms, and how many were answered 签到成功.
+std::pair<std::vector<double>, int> checkInsUnderAttack(quint16 port, int first, int people)
+{
+    constexpr int kAtOnce = 10;
+    std::mutex mutex;
+    std::vector<double> answers;
+    std::atomic<int> good{0};
+    std::atomic<int> next{0};
+    std::vector<std::thread> phones;
+    for (int c = 0; c < kAtOnce; ++c) {
+        phones.emplace_back([&] {
+            for (int n = next++; n < people; n = next++) {
+                const int k = first + n;
+                const QString address =
+                    QStringLiteral("127.0.%1.%2").arg(1 + k / 250).arg(1 + k % 250);
+                const QByteArray cookie =
+                    HallTest::get(port, "/", {}, address).cookie("lumora_phone");
+                QElapsedTimer clock;
+                clock.start();
+                const HallTest::Reply reply = HallTest::postForm(
+                    port, "/checkin",
+                    {{QStringLiteral("id"), QStringLiteral("P%1").arg(k, 5, 10, QLatin1Char('0'))},
+                     {QStringLiteral("name"), QStringLiteral("名字%1").arg(k)}},
+                    cookie, address);
+                const double ms = double(clock.nsecsElapsed()) / 1e6;
+                std::lock_guard lock(mutex);
+                answers.push_back(ms);
+                if (reply.text().contains(QStringLiteral("签到成功")))
+                    ++good;
+            }
+        });
+    }
+    std::atomic<bool> done{false};
+    std::thread joiner([&] {
+        for (std::thread &t : phones)
+            t.join();
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    joiner.join();
+    return {answers, int(good)};
+}
+
+int slowConnectionsProbe(quint16 port)
+{
+    constexpr int kSlow = 64;
+    constexpr int kPeopleEach = 300;
+    int first = 1;
+    for (const int addresses : {1, 8}) {
+        std::vector<std::unique_ptr<HallTest::HeldConnections>> attack;
+        for (int a = 0; a < addresses; ++a) {
+            attack.push_back(std::make_unique<HallTest::HeldConnections>(
+                port, QStringLiteral("127.0.0.%1").arg(2 + a), kSlow / addresses,
+                HallTest::HeldConnections::Kind::Slow, 120'000));
+        }
+        // Until every attacker is in place, and a second beyond, with its connections held.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 1500 ||
+               !std::all_of(attack.begin(), attack.end(),
+                            [](const auto &held) { return held->ready(); }))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        int held = 0;
+        for (const auto &connections : attack)
+            held += connections->open();
+        QElapsedTimer wall;
+        wall.start();
+        const auto [answers, good] = checkInsUnderAttack(port, first, kPeopleEach);
+        first += kPeopleEach;
+        std::printf("%d slow connections from %d address%s (%d held open by the server): %d of %d "
+                    "check-ins answered 签到成功 in %.0f ms; answers p50 %.1f ms, p99 %.1f ms, max "
+                    "%.1f ms\n",
+                    kSlow, addresses, addresses == 1 ? "" : "es", held, good, kPeopleEach,
+                    double(wall.elapsed()), percentile(answers, 0.5), percentile(answers, 0.99),
+                    answers.empty() ? 0.0 : *std::max_element(answers.begin(), answers.end()));
+    }
+    return 0;
 }
 
 } // namespace
@@ -85,6 +172,12 @@ int main(int argc, char *argv[])
         return 1;
     }
     const quint16 port = room->server().port();
+    if (argc > 2 && QByteArray(argv[2]) == "slow") {
+        const int status = slowConnectionsProbe(port);
+        room->server().stop();
+        delete stage;
+        return status;
+    }
     // This roll draws over everyone, while the guests check in.
     stage->event().presentOnly = {false, false, false};
 
@@ -158,12 +251,16 @@ int main(int argc, char *argv[])
              {QStringLiteral("clock"), QString::number(QDateTime::currentMSecsSinceEpoch())}});
     });
     const QByteArray token = pair.cookie("lumora_remote");
+    // The remote's page sends the pairing's token with each press.
+    const QString pressToken =
+        QJsonDocument::fromJson(pair.body).object().value(QStringLiteral("token")).toString();
     auto tap = [&](int seq) {
         return HallTest::offMainThread([&] {
             return HallTest::postForm(
                 port, "/remote/press",
                 {{QStringLiteral("seq"), QString::number(seq)},
-                 {QStringLiteral("clock"), QString::number(QDateTime::currentMSecsSinceEpoch())}},
+                 {QStringLiteral("clock"), QString::number(QDateTime::currentMSecsSinceEpoch())},
+                 {QStringLiteral("token"), pressToken}},
                 token);
         });
     };

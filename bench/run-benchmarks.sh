@@ -72,6 +72,14 @@ for run in 1 2 3; do
 done
 
 echo
+echo "== The hall's server under a slow attack: check-in answer times (p99) while 64 slow connections are held open (loopback phones)"
+for run in 1 2 3; do
+    hall=$(mktemp -d)
+    "$bin/hall_probe" "$hall" slow 2>/dev/null
+    rm -rf "$hall"
+done
+
+echo
 echo "== Start-up to the first painted stage frame (program directory $build/bin: bundled roster, picture, tunes)"
 for platform in offscreen xvfb; do
     for run in 1 2 3; do

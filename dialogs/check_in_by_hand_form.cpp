@@ -26,6 +26,8 @@ CheckInByHandForm::CheckInByHandForm(CheckIn checkIn, QWidget *parent)
     m_answer = new QLabel(this);
     m_answer->setObjectName(QStringLiteral("answer"));
     m_answer->setWordWrap(true);
+    // The answer carries the roster's text: shown as it is, never read as markup.
+    m_answer->setTextFormat(Qt::PlainText);
     layout->addWidget(m_answer);
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(QStringLiteral("代签到"), QDialogButtonBox::AcceptRole);

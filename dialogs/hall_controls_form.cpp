@@ -16,6 +16,7 @@
 #include "hall/hall_status.h"
 #include "hall/network_addresses.h"
 #include "platform/gui/message_box.h"
+#include "hall/remote_pairing.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ QLabel *statusLabel(const char *name)
     auto *label = new QLabel;
     label->setObjectName(QLatin1String(name));
     label->setWordWrap(true);
+    // What a phone or the roster brings is shown as it is, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
@@ -94,6 +97,19 @@ HallControlsForm::HallControlsForm(Hall::Server &server, QWidget *parent)
     pinRow->addWidget(m_pin, 1);
     pinRow->addWidget(m_showPin);
     form->addRow(QStringLiteral("遥控 PIN："), pinRow);
+    // Someone is guessing the PIN: a new one at once, rather than a lock-out of everyone.
+    m_pinExposed = statusLabel("hallPinExposed");
+    m_pinExposed->setStyleSheet(QStringLiteral("color: #b03a2e;"));
+    m_newPin = new QPushButton(QStringLiteral("换新 PIN"));
+    m_newPin->setObjectName(QStringLiteral("换新PIN"));
+    connect(m_newPin, &QPushButton::clicked, this, [this] {
+        m_server.renewPin();
+        refresh();
+    });
+    auto *exposedRow = new QHBoxLayout;
+    exposedRow->addWidget(m_pinExposed, 1);
+    exposedRow->addWidget(m_newPin);
+    form->addRow(exposedRow);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_state);
@@ -116,6 +132,7 @@ HallControlsForm::HallControlsForm(Hall::Server &server, QWidget *parent)
     connect(&m_server, &Hall::Server::remotePaired, this, &HallControlsForm::refresh);
     connect(&m_server, &Hall::Server::remoteUnpaired, this, &HallControlsForm::refresh);
     connect(&m_server, &Hall::Server::errorOccurred, this, &HallControlsForm::refresh);
+    connect(&m_server, &Hall::Server::pinExposedChanged, this, &HallControlsForm::refresh);
 
     m_recheck = new QTimer(this);
     m_recheck->setInterval(kRecheckMs);
@@ -171,6 +188,14 @@ void HallControlsForm::refresh()
     m_pin->setText(!running ? QString() : pinHidden ? QStringLiteral("●●●●●●") : m_server.pin());
     m_showPin->setVisible(m_pinOnRequest && running);
     m_showPin->setEnabled(pinHidden);
+    const bool exposed = running && m_server.pinExposed();
+    m_pinExposed->setText(
+        exposed ? QStringLiteral("有人在猜遥控的 PIN：已输错 %1 次。请换一个新的 "
+                                 "PIN，遥控手机用新的 PIN 连接（已连接的手机不受影响）。")
+                      .arg(Hall::RemotePairing::kWrongOverall)
+                : QString());
+    m_pinExposed->setVisible(exposed);
+    m_newPin->setVisible(exposed);
     m_state->setText(running || m_server.lastError().isEmpty()
                          ? Hall::Status::server(running, m_server.url(), m_server.port(),
                                                 m_server.portReplaced())

@@ -55,6 +55,8 @@ private:
     QLabel *m_url = nullptr;
     QLabel *m_pin = nullptr;
     QPushButton *m_showPin = nullptr;
+    QLabel *m_pinExposed = nullptr;
+    QPushButton *m_newPin = nullptr;
     bool m_pinOnRequest = false;
     qint64 m_pinShownUntil = 0; // ms since the epoch
     QLabel *m_state = nullptr;

@@ -15,13 +15,20 @@
 class CheckIns
 {
 public:
-    // The pool as loaded: its entries (positions 0…) and, for a sheet with an ID column, its IDs.
-    void reset(const QStringList &entries, Roster::PackedTexts ids);
+    // The pool as loaded: its entries (positions 0…) and, for a sheet with an ID column, its IDs
+    // and, where the sheet has a name column, each entry's name cell.
+    void reset(const QStringList &entries, Roster::PackedTexts ids, Roster::PackedTexts names = {});
     // The check-ins an interrupted event had recorded.
     void restore(const QList<Journal::CheckIn> &recorded);
 
     // The loaded positions a guest's 工号 and 姓名 name (the directory is made on first use).
+    // The 姓名 must be the entry's name, folded as the 工号 is: the name cell where the sheet has
+    // one, else the word after the 工号 (a .vok line's second word; of a sheet's entry the word
+    // after its ID cell, or its first word when the ID is not among its columns). A name of
+    // several words is typed whole. No other word of the line will do.
     QList<qint64> find(const QString &id, const QString &name);
+    // Whether `foldedName` (CheckInIdentity::fold) is the name of the entry at `position`.
+    bool isNameOf(qint64 position, const QString &foldedName) const;
     QString entryText(qint64 position) const { return m_entries.value(position); }
     qsizetype rosterSize() const { return m_entries.size(); }
 
@@ -44,6 +51,7 @@ public:
 private:
     QStringList m_entries;
     Roster::PackedTexts m_ids;
+    Roster::PackedTexts m_names;
     CheckInIdentity::Directory m_directory;
     bool m_directoryMade = false;
     QList<Journal::CheckIn> m_list;

@@ -62,3 +62,49 @@ void FailureLimit::forgetExpired(qint64 nowMs)
 }
 
 } // namespace Hall
+
+namespace Hall {
+
+GrowingLockout::GrowingLockout(int allowed, qint64 windowMs, qint64 longestMs)
+    : m_allowed(allowed), m_windowMs(windowMs), m_longestMs(longestMs)
+{
+}
+
+qint64 GrowingLockout::waitFor(const QString &key, qint64 nowMs) const
+{
+    const auto it = m_keys.constFind(key);
+    if (it == m_keys.constEnd())
+        return 0;
+    return qMax<qint64>(0, it->heldUntilMs - nowMs);
+}
+
+void GrowingLockout::addFailure(const QString &key, qint64 nowMs)
+{
+    if (!m_keys.contains(key) && m_keys.size() >= kTrackedKeys) {
+        // Keys neither held nor failing lately are forgotten; a flood beyond is not tracked
+        // key by key (the ceiling over all keys holds it).
+        for (auto it = m_keys.begin(); it != m_keys.end();) {
+            const bool quiet = it->heldUntilMs <= nowMs &&
+                               (it->recent.isEmpty() || nowMs - it->recent.last() >= m_windowMs);
+            it = quiet ? m_keys.erase(it) : std::next(it);
+        }
+        if (m_keys.size() >= kTrackedKeys)
+            return;
+    }
+    Record &record = m_keys[key];
+    if (record.heldUntilMs > nowMs)
+        return;
+    while (!record.recent.isEmpty() && nowMs - record.recent.first() >= m_windowMs)
+        record.recent.removeFirst();
+    record.recent.append(nowMs);
+    if (record.recent.size() < m_allowed)
+        return;
+    record.recent.clear();
+    ++record.holds;
+    qint64 hold = m_windowMs;
+    for (int i = 1; i < record.holds && hold < m_longestMs; ++i)
+        hold *= 2;
+    record.heldUntilMs = nowMs + qMin(hold, m_longestMs);
+}
+
+} // namespace Hall

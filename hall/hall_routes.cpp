@@ -7,6 +7,7 @@
 
 #include "hall/monotonic_clock.h"
 #include "hall/pages.h"
+#include "roster/check_in_identity.h"
 
 namespace Hall {
 
@@ -117,8 +118,8 @@ QByteArray phoneHash(const QByteArray &cookie)
     return QCryptographicHash::hash(cookie, QCryptographicHash::Sha256).toHex();
 }
 
-Routes::Routes(Calls calls, const QByteArray &pin, const QString &host)
-    : m_calls(std::move(calls)), m_host(host), m_pairing(pin)
+Routes::Routes(Calls calls, const QByteArray &pin, const QString &host, CheckInQuota *quota)
+    : m_calls(std::move(calls)), m_host(host), m_quota(quota), m_pairing(pin)
 {
 }
 
@@ -148,6 +149,12 @@ HttpAnswer Routes::answer(const HttpRequest &request)
         return remoteState(request);
     if (path == "/remote/press" && post)
         return press(request);
+    if (path == "/favicon.ico" && get) {
+        // Asked for by every browser at every page: nothing to show, and no error to log.
+        HttpAnswer none = page(204, {});
+        none.contentType.clear();
+        return none;
+    }
     const bool known = path == "/" || path == "/checkin" || path == "/remote" ||
                        path == "/remote.js" || path.startsWith("/remote/");
     if (known)
@@ -191,7 +198,16 @@ HttpAnswer Routes::checkIn(const HttpRequest &request)
         if (wait > 0)
             return page(429, Pages::checkIn(Pages::tooManyFailures(wait), false, id, name));
     }
+    // One phone address checks in a few people at most, whatever cookies it shows.
+    const QString person = CheckInIdentity::fold(id);
+    const CheckInQuota::Place place =
+        m_quota ? m_quota->reserve(request.remoteAddress, person) : CheckInQuota::Place::Free;
+    if (place == CheckInQuota::Place::Refused)
+        return page(429, Pages::checkIn(Pages::addressFull(), false));
     const std::optional<CheckInResult> result = m_calls.checkIn(id, name, phoneHash(cookie));
+    if (place == CheckInQuota::Place::Held)
+        m_quota->settle(request.remoteAddress, person,
+                        result && result->kind == CheckInResult::Kind::CheckedIn);
     if (!result)
         return page(503, Pages::checkIn(Pages::busy(), false, id, name));
     if (result->kind == CheckInResult::Kind::NotFound) {
@@ -202,8 +218,8 @@ HttpAnswer Routes::checkIn(const HttpRequest &request)
     }
     const bool good = Pages::isGood(result->kind);
     // After a good answer the form is left empty; otherwise the guest corrects what was typed.
-    return page(200, Pages::checkIn(Pages::answerFor(*result), good, good ? QString() : id,
-                                    good ? QString() : name));
+    return page(200, Pages::checkIn(Pages::guestAnswerFor(*result, id, name), good,
+                                    good ? QString() : id, good ? QString() : name));
 }
 
 HttpAnswer Routes::pair(const HttpRequest &request)
@@ -218,14 +234,22 @@ HttpAnswer Routes::pair(const HttpRequest &request)
 
     QByteArray token;
     RemotePairing::PairOutcome outcome;
+    qint64 wait = 0;
+    bool exposed = false, newlyExposed = false;
     {
         QMutexLocker lock(&m_mutex);
-        outcome = m_pairing.pair(pin, request.remoteAddress, *clock, monotonicMs(), &token);
+        const qint64 now = monotonicMs();
+        const bool before = m_pairing.pinExposed();
+        outcome = m_pairing.pair(pin, request.remoteAddress, *clock, now, &token);
+        wait = m_pairing.waitFor(request.remoteAddress, now);
+        exposed = m_pairing.pinExposed();
+        newlyExposed = exposed && !before;
     }
+    if (newlyExposed && m_calls.pinExposed)
+        m_calls.pinExposed();
     switch (outcome) {
     case RemotePairing::PairOutcome::TooManyTries:
-        return json(429, {{QStringLiteral("message"),
-                           QStringLiteral("输错 PIN 的次数太多，请一分钟后再试。")}});
+        return json(429, {{QStringLiteral("message"), Pages::pinHeld(wait, exposed)}});
     case RemotePairing::PairOutcome::WrongPin:
         return json(403, {{QStringLiteral("message"),
                            QStringLiteral("PIN 不对，请核对控制台上显示的六位 PIN。")}});
@@ -234,7 +258,9 @@ HttpAnswer Routes::pair(const HttpRequest &request)
     }
     if (m_calls.remotePaired)
         m_calls.remotePaired(request.remoteAddress);
-    HttpAnswer answer = json(200, {{QStringLiteral("paired"), true}});
+    // The token comes back with every press: a form posted from another page cannot know it.
+    HttpAnswer answer = json(200, {{QStringLiteral("paired"), true},
+                                   {QStringLiteral("token"), QString::fromLatin1(token)}});
     answer.setCookies.append(kRemoteCookie + '=' + token +
                              "; Path=/remote; HttpOnly; SameSite=Strict");
     return answer;
@@ -272,9 +298,12 @@ HttpAnswer Routes::press(const HttpRequest &request)
     if (!seq || !clock)
         return json(400, {{QStringLiteral("message"), QStringLiteral("请求无效。")}});
     const QByteArray token = cookieValue(request.cookieHeader, kRemoteCookie);
+    // The cookie goes with any form the browser posts here, whichever page made it; the token
+    // in the form only with the remote's own page, which read it from the pairing's answer.
+    const QByteArray formToken = form.value(QStringLiteral("token")).toLatin1();
     const qint64 now = monotonicMs();
-    RemotePairing::TapOutcome outcome;
-    {
+    RemotePairing::TapOutcome outcome = RemotePairing::TapOutcome::NotPaired;
+    if (!token.isEmpty() && constantTimeEquals(formToken, token)) {
         QMutexLocker lock(&m_mutex);
         outcome = m_pairing.tap(token, *seq, *clock, now);
     }
@@ -308,6 +337,18 @@ QString Routes::remoteAddress()
 {
     QMutexLocker lock(&m_mutex);
     return m_pairing.phoneAddress();
+}
+
+void Routes::setPin(const QByteArray &pin)
+{
+    QMutexLocker lock(&m_mutex);
+    m_pairing.setPin(pin);
+}
+
+bool Routes::pinExposed()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_pairing.pinExposed();
 }
 
 } // namespace Hall

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "hall/check_in_quota.h"
 #include "hall/failure_limit.h"
 #include "hall/hall_bridge.h"
 #include "hall/http_message.h"
@@ -30,6 +31,8 @@ public:
         std::function<std::optional<bool>(qint64 notAfterMs)> remotePress;
         std::function<void(const QString &address)> remotePaired;
         std::function<void(const QString &address)> requestSeen;
+        // So many wrong PINs that the console should offer a new one (once per PIN).
+        std::function<void()> pinExposed;
     };
 
     static constexpr int kFailuresPerPhone = 5;    // per minute
@@ -37,13 +40,17 @@ public:
     static constexpr qsizetype kMaxFieldLength = 64;
 
     // `host`: the server's address; a request naming another host is refused (a page elsewhere
-    // that renamed itself to this address must not reach the event).
-    Routes(Calls calls, const QByteArray &pin, const QString &host);
+    // that renamed itself to this address must not reach the event). `quota`: how many each
+    // phone address may check in, kept by the server across its starts; none for no limit.
+    Routes(Calls calls, const QByteArray &pin, const QString &host, CheckInQuota *quota = nullptr);
 
     HttpAnswer answer(const HttpRequest &request);
 
     bool remoteConnected();
     QString remoteAddress();
+    // A new PIN for the pairings to come; the paired phone stays.
+    void setPin(const QByteArray &pin);
+    bool pinExposed();
 
 private:
     HttpAnswer checkInPage(const HttpRequest &request);
@@ -54,6 +61,7 @@ private:
 
     Calls m_calls;
     QString m_host;
+    CheckInQuota *m_quota = nullptr;
     QMutex m_mutex; // guards what follows
     RemotePairing m_pairing;
     FailureLimit m_failuresByPhone{kFailuresPerPhone, 60'000};

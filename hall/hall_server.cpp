@@ -24,6 +24,17 @@ bool isOwnAddress(const QHostAddress &address)
     return own.contains(address);
 }
 
+// The laptop's own addresses: its browser is the staff's, not a phone's.
+QSet<QString> staffAddresses(const QString &serverAddress)
+{
+    QSet<QString> own{QStringLiteral("127.0.0.1"), serverAddress};
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            own.insert(address.toString());
+    }
+    return own;
+}
+
 } // namespace
 
 Server::Server(Bridge bridge, QObject *parent) : QObject(parent), m_bridge(std::move(bridge)) {}
@@ -97,11 +108,22 @@ bool Server::start(const QString &wanted, quint16 port)
         QMetaObject::invokeMethod(
             this, [this, phone] { noteRequest(phone); }, Qt::QueuedConnection);
     };
-    m_routes = std::make_unique<Routes>(std::move(calls), m_pin.toLatin1(), address);
+    calls.pinExposed = [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_front)
+                    emit pinExposedChanged(true);
+            },
+            Qt::QueuedConnection);
+    };
+    const QSet<QString> staff = staffAddresses(address);
+    m_quota.setStaffAddresses(staff);
+    m_routes = std::make_unique<Routes>(std::move(calls), m_pin.toLatin1(), address, &m_quota);
 
     for (int i = 0; i < kPortsTried && int(port) + i <= 65535; ++i) {
         const quint16 candidate = quint16(port + i);
-        if (front->listen(address, candidate) == HttpFront::Bind::Listening) {
+        if (front->listen(address, candidate, staff) == HttpFront::Bind::Listening) {
             m_front = std::move(front);
             m_address = address;
             m_port = candidate;
@@ -134,6 +156,20 @@ void Server::stop()
         if (m_bridge.changed)
             m_bridge.changed();
     }
+}
+
+void Server::renewPin()
+{
+    if (!m_routes)
+        return;
+    m_pin = QString::fromLatin1(RemotePairing::makePin());
+    m_routes->setPin(m_pin.toLatin1());
+    emit pinExposedChanged(false);
+}
+
+bool Server::pinExposed() const
+{
+    return m_routes && m_routes->pinExposed();
 }
 
 bool Server::isRunning() const

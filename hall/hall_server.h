@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "hall/check_in_quota.h"
 #include "hall/hall_bridge.h"
 
 namespace Hall {
@@ -43,6 +44,12 @@ public:
     QString url() const;
     // The remote's PIN, new at each start: for the console only, never on a page or the stage.
     QString pin() const { return m_pin; }
+    // A new PIN while running (the paired phone stays paired); the wrong ones counted go.
+    void renewPin();
+    // So many wrong PINs that the operator should make a new one.
+    bool pinExposed() const;
+    // The people a phone address has checked in (kept across starts of the server).
+    int checkInsFrom(const QString &address) const { return m_quota.count(address); }
     QString lastError() const { return m_lastError; }
 
     // Phones (client addresses other than the server's own) that have asked for anything since
@@ -59,6 +66,8 @@ signals:
     void checkedIn(const QString &entryText);
     void remotePaired(const QString &address);
     void remoteUnpaired();
+    // Someone is guessing the PIN: the console offers a new one.
+    void pinExposedChanged(bool exposed);
     // At most about once a second while phones are asking: the time and the phones seen.
     void requestSeen(const QDateTime &at, int phonesSeen);
     void errorOccurred(const QString &message);
@@ -75,6 +84,7 @@ private:
     quint16 m_portReplaced = 0;
     QString m_pin;
     QString m_lastError;
+    CheckInQuota m_quota;
     QSet<QString> m_phones;
     QDateTime m_lastRequestAt;
     QDateTime m_startedAt;

@@ -1,307 +1,405 @@
 #include "hall/http_front.h"
 
-// A hall's phones come in crowds: the library's default queue of 5 waiting connections makes
-// the rest wait a second for their first retry. (Debian's compiled library keeps its own 5; the
-// listening socket is widened after the bind below, which Linux allows.)
-#define CPPHTTPLIB_LISTEN_BACKLOG 256
-#include <httplib.h>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QMetaObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 
-#ifndef _WIN32
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
+#include <atomic>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <sys/socket.h>
-#include <unistd.h>
 #endif
 
-#include <chrono>
-#include <memory>
-#include <string>
-#include <thread>
-
 #include "hall/request_guard.h"
-
-// The connection handling below feeds the library's request parser through its protected
-// process_request(Stream&, …), whose form is that of the 0.11 series.
-static_assert(CPPHTTPLIB_VERSION[0] == '0' && CPPHTTPLIB_VERSION[2] == '1' &&
-                  CPPHTTPLIB_VERSION[3] == '1',
-              "the hall's server is written against cpp-httplib 0.11");
 
 namespace Hall {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
-
-// A whole request must arrive within this, and an answer be taken within it.
-constexpr auto kRequestDeadline = 5s;
-// How often a waiting worker looks whether the server is stopping.
-constexpr int kPollMs = 50;
-constexpr size_t kWorkers = 16;
-
-#ifdef _WIN32
-constexpr int kSendFlags = 0;
-int pollOne(socket_t sock, short events, int timeoutMs)
-{
-    WSAPOLLFD fd{};
-    fd.fd = sock;
-    fd.events = events;
-    return WSAPoll(&fd, 1, timeoutMs);
-}
-void closeSocket(socket_t sock)
-{
-    shutdown(sock, SD_BOTH);
-    closesocket(sock);
-}
-void shutdownWrite(socket_t sock)
-{
-    shutdown(sock, SD_SEND);
-}
-#else
-constexpr int kSendFlags = MSG_NOSIGNAL;
-int pollOne(socket_t sock, short events, int timeoutMs)
-{
-    pollfd fd{};
-    fd.fd = sock;
-    fd.events = events;
-    return ::poll(&fd, 1, timeoutMs);
-}
-void closeSocket(socket_t sock)
-{
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
-}
-void shutdownWrite(socket_t sock)
-{
-    ::shutdown(sock, SHUT_WR);
-}
-#endif
-
-void addressOf(socket_t sock, bool peer, std::string &ip, int &port)
-{
-    sockaddr_storage address{};
-    socklen_t length = sizeof(address);
-    const int result = peer ? getpeername(sock, reinterpret_cast<sockaddr *>(&address), &length)
-                            : getsockname(sock, reinterpret_cast<sockaddr *>(&address), &length);
-    ip.clear();
-    port = 0;
-    if (result != 0 || address.ss_family != AF_INET)
-        return;
-    const auto *in = reinterpret_cast<const sockaddr_in *>(&address);
-    char text[INET_ADDRSTRLEN] = {};
-    if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof(text)))
-        ip = text;
-    port = ntohs(in->sin_port);
-}
-
-// Sends all of `bytes` unless the peer stops taking them, the deadline passes or the server stops.
-bool sendAll(socket_t sock, const char *bytes, size_t size, Clock::time_point deadline,
-             const std::atomic<bool> &stopping)
-{
-    while (size > 0) {
-        if (stopping || Clock::now() > deadline)
-            return false;
-        const int ready = pollOne(sock, POLLOUT, kPollMs);
-        if (ready < 0)
-            return false;
-        if (ready == 0)
-            continue;
-        const auto sent =
-            send(sock, bytes, static_cast<int>(std::min<size_t>(size, 1 << 20)), kSendFlags);
-        if (sent <= 0)
-            return false;
-        bytes += sent;
-        size -= static_cast<size_t>(sent);
-    }
-    return true;
-}
-
-// The request as received, read by the library's parser; answers go to the socket.
-class ReceivedStream : public httplib::Stream
-{
-public:
-    ReceivedStream(socket_t sock, std::string request, const std::atomic<bool> &stopping)
-        : m_sock(sock), m_request(std::move(request)), m_stopping(stopping)
-    {
-    }
-
-    bool is_readable() const override { return m_read < m_request.size(); }
-    bool is_writable() const override { return !m_failed; }
-    ssize_t read(char *ptr, size_t size) override
-    {
-        const size_t count = std::min(size, m_request.size() - m_read);
-        std::copy_n(m_request.data() + m_read, count, ptr);
-        m_read += count;
-        return static_cast<ssize_t>(count);
-    }
-    ssize_t write(const char *ptr, size_t size) override
-    {
-        if (m_failed || !sendAll(m_sock, ptr, size, Clock::now() + kRequestDeadline, m_stopping)) {
-            m_failed = true;
-            return -1;
-        }
-        return static_cast<ssize_t>(size);
-    }
-    void get_remote_ip_and_port(std::string &ip, int &port) const override
-    {
-        addressOf(m_sock, true, ip, port);
-    }
-    void get_local_ip_and_port(std::string &ip, int &port) const override
-    {
-        addressOf(m_sock, false, ip, port);
-    }
-    socket_t socket() const override { return m_sock; }
-
-private:
-    socket_t m_sock;
-    std::string m_request;
-    size_t m_read = 0;
-    bool m_failed = false;
-    const std::atomic<bool> &m_stopping;
-};
+// After the answer, what the client still sends is read and dropped for this long at most, so
+// that closing does not reset the connection before the client has read the answer.
+constexpr int kLingerMs = 1000;
+constexpr qint64 kLingerBytes = 4 << 20;
+constexpr int kSweepMs = 100;
+constexpr int kListenBacklog = 256;
 
 const char *reasonFor(int status)
 {
     switch (status) {
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
     case 408:
         return "Request Timeout";
     case 411:
         return "Length Required";
     case 413:
         return "Payload Too Large";
+    case 429:
+        return "Too Many Requests";
     case 431:
         return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
     default:
-        return "Bad Request";
+        return "Unknown";
     }
 }
 
-class GuardedServer : public httplib::Server
+HttpAnswer refusal(int status)
+{
+    HttpAnswer answer;
+    answer.status = status;
+    answer.contentType = "text/plain; charset=utf-8";
+    answer.body = QString(status == 413   ? QStringLiteral("请求太大。")
+                          : status == 408 ? QStringLiteral("请求太慢。")
+                          : status == 500 ? QStringLiteral("出错了，请再试一次。")
+                                          : QStringLiteral("请求无效。"))
+                      .toUtf8();
+    return answer;
+}
+
+// Half-closes: the client reads the answer to its end, then sees the connection end.
+void shutdownWrite(QTcpSocket *socket)
+{
+    const qintptr descriptor = socket->socketDescriptor();
+    if (descriptor == -1)
+        return;
+#ifdef _WIN32
+    ::shutdown(SOCKET(descriptor), SD_SEND);
+#else
+    ::shutdown(int(descriptor), SHUT_WR);
+#endif
+}
+
+// Every connection, on the thread of the front's sockets.
+class Connections : public QObject
 {
 public:
-    explicit GuardedServer(const std::atomic<bool> &stopping) : m_stopping(stopping) {}
+    Connections(HttpFront::Handler handler, QSet<QString> unlimited,
+                const std::atomic<bool> &stopping)
+        : m_handler(std::move(handler)), m_unlimited(std::move(unlimited)), m_stopping(stopping)
+    {
+        m_workers.setMaxThreadCount(HttpFront::kWorkers);
+        m_clock.start();
+    }
+
+    bool listen(const QString &address, quint16 port)
+    {
+        m_server = new QTcpServer(this);
+        // A hall's phones come in crowds: a long queue of waiting connections.
+        m_server->setListenBacklogSize(kListenBacklog);
+        m_server->setMaxPendingConnections(HttpFront::kMaxConnections);
+        if (!m_server->listen(QHostAddress(address), port))
+            return false;
+        m_listening = true;
+        QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { acceptAll(); });
+        m_sweep = new QTimer(this);
+        m_sweep->setInterval(kSweepMs);
+        QObject::connect(m_sweep, &QTimer::timeout, this, [this] { sweep(); });
+        m_sweep->start();
+        return true;
+    }
+
+    // Read from any thread.
+    bool isListening() const { return m_listening; }
+
+    // Ends every connection; the workers' answers still to come find none.
+    void close()
+    {
+        m_listening = false;
+        const QList<quint64> ids = m_connections.keys();
+        for (const quint64 id : ids)
+            drop(id, true);
+        // The sockets are the server's children: all of them go here, on their own thread.
+        delete m_server;
+        m_server = nullptr;
+        delete m_sweep;
+        m_sweep = nullptr;
+    }
+
+    void waitForWorkers() { m_workers.waitForDone(); }
 
 private:
-    bool process_and_close_socket(socket_t sock) override
+    enum class State { Reading, Answering, Writing, Lingering };
+    struct Connection
     {
-        std::string request;
-        const int refusal = receiveWhole(sock, request);
-        bool answered = false;
-        if (refusal == 0) {
-            ReceivedStream stream(sock, std::move(request), m_stopping);
-            bool closed = true;
-            answered = process_request(stream, true, closed, nullptr);
-            shutdownWrite(sock);
-        } else if (refusal > 0) {
-            refuse(sock, refusal);
-        }
-        closeSocket(sock);
-        return answered;
+        QTcpSocket *socket = nullptr;
+        QString address;
+        QByteArray received;
+        State state = State::Reading;
+        qint64 deadlineMs = 0;
+        qint64 openedMs = 0;
+        qint64 drained = 0;
+        bool head = false;
+    };
+
+    qint64 now() const { return m_clock.elapsed(); }
+
+    void acceptAll()
+    {
+        while (QTcpSocket *socket = m_server->nextPendingConnection())
+            accept(socket);
     }
 
-    // 0 when the request has arrived whole, a status code to refuse it with, or -1 when the
-    // client went away or the server is stopping.
-    int receiveWhole(socket_t sock, std::string &request)
+    void accept(QTcpSocket *socket)
     {
-        const auto deadline = Clock::now() + kRequestDeadline;
-        char buffer[4096];
-        for (;;) {
-            const auto seen = RequestGuard::inspect(
-                QByteArrayView(request.data(), static_cast<qsizetype>(request.size())));
-            if (seen.verdict == RequestGuard::Verdict::Whole) {
-                request.resize(static_cast<size_t>(seen.length));
-                return 0;
-            }
-            if (seen.verdict != RequestGuard::Verdict::NeedMore)
-                return RequestGuard::statusFor(seen.verdict);
-            if (m_stopping)
-                return -1;
-            if (Clock::now() > deadline)
-                return request.empty() ? -1 : 408;
-            const int ready = pollOne(sock, POLLIN, kPollMs);
-            if (ready < 0)
-                return -1;
-            if (ready == 0)
-                continue;
-            const auto got = recv(sock, buffer, sizeof(buffer), 0);
-            if (got <= 0)
-                return -1;
-            request.append(buffer, static_cast<size_t>(got));
-        }
-    }
-
-    // A short answer, then what the client still sends is read and dropped for a moment, so
-    // that closing does not reset the connection before the client has read the answer.
-    void refuse(socket_t sock, int status)
-    {
-        const std::string body = status == 413   ? "请求太大。"
-                                 : status == 408 ? "请求太慢。"
-                                                 : "请求无效。";
-        const std::string answer =
-            "HTTP/1.1 " + std::to_string(status) + " " + reasonFor(status) +
-            "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-            std::to_string(body.size()) +
-            "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nConnection: "
-            "close\r\n\r\n" +
-            body;
-        const auto deadline = Clock::now() + 1s;
-        if (!sendAll(sock, answer.data(), answer.size(), deadline, m_stopping))
+        const QString address = QHostAddress(socket->peerAddress().toIPv4Address()).toString();
+        const bool limited = !m_unlimited.contains(address);
+        // One address's connections beyond its share are closed at once: they cost only it.
+        if (limited && m_perAddress.value(address) >= HttpFront::kConnectionsPerAddress) {
+            socket->abort();
+            socket->deleteLater();
             return;
-        shutdownWrite(sock);
-        char buffer[4096];
-        size_t drained = 0;
-        while (!m_stopping && Clock::now() < deadline && drained < (4u << 20)) {
-            const int ready = pollOne(sock, POLLIN, kPollMs);
-            if (ready < 0)
-                return;
-            if (ready == 0)
-                continue;
-            const auto got = recv(sock, buffer, sizeof(buffer), 0);
-            if (got <= 0)
-                return;
-            drained += static_cast<size_t>(got);
+        }
+        // All the slots taken: the connection that has waited longest for its request goes.
+        if (m_connections.size() >= HttpFront::kMaxConnections)
+            dropOldestReading();
+        if (m_connections.size() >= HttpFront::kMaxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        const quint64 id = ++m_lastId;
+        Connection connection;
+        connection.socket = socket;
+        // Qt's buffer is bounded too: a client that floods waits on its own connection.
+        socket->setReadBufferSize(16 * 1024);
+        // The answer goes in one piece: nothing to gain from holding its last bytes back.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        connection.address = address;
+        connection.openedMs = now();
+        connection.deadlineMs = connection.openedMs + HttpFront::kRequestDeadlineMs;
+        m_connections.insert(id, connection);
+        ++m_perAddress[address];
+        QObject::connect(socket, &QTcpSocket::readyRead, this, [this, id] { readFrom(id); });
+        QObject::connect(socket, &QTcpSocket::bytesWritten, this, [this, id] { wrote(id); });
+        QObject::connect(socket, &QTcpSocket::disconnected, this, [this, id] { drop(id, false); });
+        QObject::connect(socket, &QTcpSocket::errorOccurred, this,
+                         [this, id](QAbstractSocket::SocketError error) {
+                             if (error != QAbstractSocket::RemoteHostClosedError)
+                                 drop(id, true);
+                         });
+        // Bytes may have come with the connection itself.
+        if (socket->bytesAvailable() > 0)
+            readFrom(id);
+    }
+
+    void readFrom(quint64 id)
+    {
+        auto it = m_connections.find(id);
+        if (it == m_connections.end())
+            return;
+        Connection &c = it.value();
+        if (c.state != State::Reading) {
+            // The request is in hand: whatever follows it is dropped, within bounds.
+            c.drained += c.socket->skip(c.socket->bytesAvailable());
+            if (c.state == State::Lingering && c.drained > kLingerBytes)
+                drop(id, true);
+            return;
+        }
+        c.received += c.socket->read(RequestGuard::kMaxHead + RequestGuard::kMaxBody + 1);
+        const RequestGuard::Inspection seen = RequestGuard::inspect(c.received);
+        if (seen.verdict == RequestGuard::Verdict::NeedMore) {
+            // More may be waiting beyond what one read takes.
+            if (c.socket->bytesAvailable() > 0)
+                QMetaObject::invokeMethod(
+                    this, [this, id] { readFrom(id); }, Qt::QueuedConnection);
+            return;
+        }
+        if (seen.verdict != RequestGuard::Verdict::Whole) {
+            send(id, formatAnswer(refusal(RequestGuard::statusFor(seen.verdict)), false));
+            return;
+        }
+        c.received.truncate(seen.length);
+        const HttpRequest request = parseRequest(c.received, c.address);
+        c.received.clear();
+        c.state = State::Answering;
+        c.head = request.method == "HEAD";
+        const bool head = c.head;
+        m_workers.start([this, id, request, head] {
+            HttpAnswer answer;
+            try {
+                answer = m_handler(request);
+            } catch (...) {
+                answer = refusal(500);
+            }
+            const QByteArray bytes = formatAnswer(answer, head);
+            if (!m_stopping)
+                QMetaObject::invokeMethod(
+                    this, [this, id, bytes] { send(id, bytes); }, Qt::QueuedConnection);
+        });
+    }
+
+    void send(quint64 id, const QByteArray &bytes)
+    {
+        auto it = m_connections.find(id);
+        if (it == m_connections.end())
+            return;
+        Connection &c = it.value();
+        c.state = State::Writing;
+        c.deadlineMs = now() + HttpFront::kRequestDeadlineMs;
+        c.socket->write(bytes);
+        wrote(id);
+    }
+
+    void wrote(quint64 id)
+    {
+        auto it = m_connections.find(id);
+        if (it == m_connections.end())
+            return;
+        Connection &c = it.value();
+        if (c.state != State::Writing || c.socket->bytesToWrite() > 0)
+            return;
+        shutdownWrite(c.socket);
+        c.state = State::Lingering;
+        c.deadlineMs = now() + kLingerMs;
+    }
+
+    void sweep()
+    {
+        const qint64 at = now();
+        QList<quint64> late;
+        for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
+            if (it->state != State::Answering && at >= it->deadlineMs)
+                late.append(it.key());
+        }
+        for (const quint64 id : late) {
+            const Connection &c = m_connections[id];
+            // A request begun but not finished in time is told so; a silent client is not.
+            if (c.state == State::Reading && !c.received.isEmpty())
+                send(id, formatAnswer(refusal(408), false));
+            else
+                drop(id, c.state != State::Lingering);
         }
     }
 
+    void dropOldestReading()
+    {
+        quint64 oldest = 0;
+        qint64 openedMs = 0;
+        for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
+            if (it->state == State::Reading && (oldest == 0 || it->openedMs < openedMs)) {
+                oldest = it.key();
+                openedMs = it->openedMs;
+            }
+        }
+        if (oldest != 0)
+            drop(oldest, true);
+    }
+
+    void drop(quint64 id, bool abort)
+    {
+        auto it = m_connections.find(id);
+        if (it == m_connections.end())
+            return;
+        QTcpSocket *socket = it->socket;
+        const QString address = it->address;
+        m_connections.erase(it);
+        if (--m_perAddress[address] <= 0)
+            m_perAddress.remove(address);
+        socket->disconnect(this);
+        if (abort)
+            socket->abort();
+        else
+            socket->close();
+        socket->deleteLater();
+    }
+
+    HttpFront::Handler m_handler;
+    QSet<QString> m_unlimited;
     const std::atomic<bool> &m_stopping;
+    QThreadPool m_workers;
+    QTcpServer *m_server = nullptr;
+    QTimer *m_sweep = nullptr;
+    QElapsedTimer m_clock;
+    QHash<quint64, Connection> m_connections;
+    QHash<QString, int> m_perAddress;
+    quint64 m_lastId = 0;
+    std::atomic<bool> m_listening{false};
 };
 
-QByteArray bytesOf(const std::string &text)
-{
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string stringOf(const QByteArray &bytes)
-{
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
 } // namespace
+
+HttpRequest parseRequest(const QByteArray &whole, const QString &remoteAddress)
+{
+    HttpRequest request;
+    request.remoteAddress = remoteAddress;
+    const qsizetype end = whole.indexOf("\r\n\r\n");
+    const QByteArray head = end < 0 ? whole : whole.left(end);
+    request.body = end < 0 ? QByteArray() : whole.mid(end + 4);
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    request.method = requestLine.value(0);
+    QByteArray target = requestLine.value(1);
+    const qsizetype query = target.indexOf('?');
+    if (query >= 0)
+        target.truncate(query);
+    request.path = target;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = lines[i].left(colon).trimmed().toLower();
+        const QByteArray value = lines[i].mid(colon + 1).trimmed();
+        if (name == "host" && request.host.isEmpty())
+            request.host = value;
+        else if (name == "content-type" && request.contentType.isEmpty())
+            request.contentType = value;
+        else if (name == "cookie")
+            request.cookieHeader += (request.cookieHeader.isEmpty() ? "" : "; ") + value;
+    }
+    return request;
+}
+
+QByteArray formatAnswer(const HttpAnswer &answer, bool head)
+{
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonFor(answer.status) + "\r\n";
+    if (!answer.contentType.isEmpty())
+        out += "Content-Type: " + answer.contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    out += "Cache-Control: no-store\r\n"
+           "X-Content-Type-Options: nosniff\r\n"
+           "X-Frame-Options: DENY\r\n"
+           "Referrer-Policy: no-referrer\r\n"
+           "Content-Security-Policy: default-src 'none'; script-src 'self'; style-src "
+           "'unsafe-inline'; connect-src 'self'; img-src 'self'; form-action 'self'; "
+           "frame-ancestors 'none'; base-uri 'none'\r\n";
+    for (const QByteArray &cookie : answer.setCookies)
+        out += "Set-Cookie: " + cookie + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    if (!head)
+        out += answer.body;
+    return out;
+}
 
 struct HttpFront::Impl
 {
     Handler handler;
     std::atomic<bool> stopping{false};
-    std::unique_ptr<GuardedServer> server;
-    std::thread thread;
-
-    void answer(const httplib::Request &req, httplib::Response &res)
-    {
-        HttpRequest request;
-        request.method = bytesOf(req.method);
-        request.path = bytesOf(req.path);
-        request.contentType = bytesOf(req.get_header_value("Content-Type"));
-        request.cookieHeader = bytesOf(req.get_header_value("Cookie"));
-        request.host = bytesOf(req.get_header_value("Host"));
-        request.body = bytesOf(req.body);
-        request.remoteAddress = QString::fromStdString(req.remote_addr);
-        const HttpAnswer answer = handler(request);
-        res.status = answer.status;
-        for (const QByteArray &cookie : answer.setCookies)
-            res.set_header("Set-Cookie", stringOf(cookie));
-        res.set_content(stringOf(answer.body), stringOf(answer.contentType).c_str());
-    }
+    QThread *thread = nullptr;
+    Connections *connections = nullptr;
 };
 
 HttpFront::HttpFront(Handler handler) : d(std::make_unique<Impl>())
@@ -314,84 +412,52 @@ HttpFront::~HttpFront()
     stop();
 }
 
-HttpFront::Bind HttpFront::listen(const QString &address, quint16 port)
+HttpFront::Bind HttpFront::listen(const QString &address, quint16 port,
+                                  const QSet<QString> &unlimited)
 {
     stop();
-    auto server = std::make_unique<GuardedServer>(d->stopping);
-    server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-    server->set_address_family(AF_INET);
-    auto listeningSocket = std::make_shared<socket_t>(INVALID_SOCKET);
-    server->set_socket_options([listeningSocket](socket_t sock) {
-        *listeningSocket = sock;
-        int yes = 1;
-#ifdef _WIN32
-        // Without it another program could bind the same port over ours.
-        setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&yes),
-                   sizeof(yes));
-#else
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-#endif
-    });
-    server->set_keep_alive_max_count(1);
-    server->set_payload_max_length(static_cast<size_t>(RequestGuard::kMaxBody));
-    server->set_default_headers({
-        {"Cache-Control", "no-store"},
-        {"X-Content-Type-Options", "nosniff"},
-        {"X-Frame-Options", "DENY"},
-        {"Referrer-Policy", "no-referrer"},
-        {"Content-Security-Policy",
-         "default-src 'none'; script-src 'self'; style-src 'unsafe-inline'; connect-src 'self'; "
-         "img-src 'self'; form-action 'self'; frame-ancestors 'none'; base-uri 'none'"},
-    });
-    Impl *impl = d.get();
-    const auto route = [impl](const httplib::Request &req, httplib::Response &res) {
-        impl->answer(req, res);
-    };
-    server->Get(".*", route);
-    server->Post(".*", route);
-    server->set_error_handler([](const httplib::Request &, httplib::Response &res) {
-        if (res.body.empty())
-            res.set_content(res.status == 404 ? "没有这个页面。" : "请求无效。",
-                            "text/plain; charset=utf-8");
-    });
-    server->set_exception_handler(
-        [](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
-            res.status = 500;
-            res.set_content("出错了，请再试一次。", "text/plain; charset=utf-8");
-        });
-
-    if (!server->bind_to_port(address.toStdString(), port))
+    d->thread = new QThread;
+    d->thread->setObjectName(QStringLiteral("hall sockets"));
+    d->connections = new Connections(d->handler, unlimited, d->stopping);
+    d->connections->moveToThread(d->thread);
+    d->thread->start();
+    bool listening = false;
+    Connections *connections = d->connections;
+    QMetaObject::invokeMethod(
+        connections, [&] { listening = connections->listen(address, port); },
+        Qt::BlockingQueuedConnection);
+    if (!listening) {
+        stop();
         return Bind::PortTaken;
-#ifndef _WIN32
-    // Listening again only changes the queue's length.
-    if (*listeningSocket != INVALID_SOCKET)
-        ::listen(*listeningSocket, CPPHTTPLIB_LISTEN_BACKLOG);
-#endif
-    GuardedServer *listening = server.get();
-    d->server = std::move(server);
-    d->thread = std::thread([listening] { listening->listen_after_bind(); });
-    // Until the accept loop runs, the library's stop() would not end it.
-    const auto deadline = Clock::now() + 5s;
-    while (!listening->is_running() && Clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
+    }
     return Bind::Listening;
 }
 
 void HttpFront::stop()
 {
-    if (!d->server)
+    if (!d->thread)
         return;
     d->stopping = true;
-    d->server->stop();
-    if (d->thread.joinable())
-        d->thread.join();
-    d->server.reset();
+    Connections *connections = d->connections;
+    QMetaObject::invokeMethod(
+        connections, [connections] { connections->close(); }, Qt::BlockingQueuedConnection);
+    // The handlers watch `stopping` and return at once; their answers find no connection.
+    connections->waitForWorkers();
+    d->thread->quit();
+    d->thread->wait();
+    delete d->connections; // nothing of it is left on its ended thread but itself
+    delete d->thread;
+    d->connections = nullptr;
+    d->thread = nullptr;
     d->stopping = false;
 }
 
 bool HttpFront::isListening() const
 {
-    return d->server && d->server->is_running();
+    if (!d->connections)
+        return false;
+    // Read across threads: set once before the thread answers listen(), cleared only by stop().
+    return d->connections->isListening();
 }
 
 const std::atomic<bool> &HttpFront::stopping() const

@@ -12,8 +12,6 @@ QByteArray hashOf(const QByteArray &token)
     return QCryptographicHash::hash(token, QCryptographicHash::Sha256);
 }
 
-const QString kEveryone = QStringLiteral("*");
-
 } // namespace
 
 bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
@@ -37,11 +35,12 @@ QByteArray RemotePairing::makePin()
 RemotePairing::PairOutcome RemotePairing::pair(const QByteArray &pin, const QString &address,
                                                qint64 phoneClockMs, qint64 nowMs, QByteArray *token)
 {
-    // Held back before the comparison: a guesser learns nothing while over the limit.
-    if (m_wrongOverall.blocked(kEveryone, nowMs) || m_wrongByAddress.blocked(address, nowMs))
+    // Held back before the comparison: a guesser learns nothing while held.
+    if (waitFor(address, nowMs) > 0)
         return PairOutcome::TooManyTries;
     if (!constantTimeEquals(pin, m_pin)) {
-        m_wrongOverall.addFailure(kEveryone, nowMs);
+        if (m_wrongOverall < kWrongOverall)
+            ++m_wrongOverall;
         m_wrongByAddress.addFailure(address, nowMs);
         return PairOutcome::WrongPin;
     }
@@ -54,6 +53,24 @@ RemotePairing::PairOutcome RemotePairing::pair(const QByteArray &pin, const QStr
     m_clockOffsetMs = nowMs - phoneClockMs;
     m_lastSeq = 0;
     return PairOutcome::Paired;
+}
+
+void RemotePairing::setPin(const QByteArray &pin)
+{
+    m_pin = pin;
+    m_wrongOverall = 0;
+    m_wrongByAddress.clear();
+}
+
+qint64 RemotePairing::waitFor(const QString &address, qint64 nowMs) const
+{
+    const qint64 wait = m_wrongByAddress.waitFor(address, nowMs);
+    if (wait > 0)
+        return wait;
+    // An exposed PIN is no longer guessed at by those who guessed wrong: until a new one.
+    if (pinExposed() && m_wrongByAddress.hasFailed(address))
+        return kLongestHoldMs;
+    return 0;
 }
 
 bool RemotePairing::isPaired(const QByteArray &token) const

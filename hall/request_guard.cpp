@@ -36,6 +36,20 @@ bool validRequestLine(QByteArrayView line)
     return version == "HTTP/1.1" || version == "HTTP/1.0";
 }
 
+// Whether the first bytes of a request line, its end yet to come, may still make one: a TLS
+// handshake or other binary is refused at its first bytes rather than waited for.
+bool plausibleStart(QByteArrayView received)
+{
+    qsizetype i = 0;
+    while (i < received.size() && i <= 10 && isToken(received[i]))
+        ++i;
+    if (i == received.size())
+        return i <= 10;
+    if (i == 0 || i > 10 || received[i] != ' ')
+        return false;
+    return i + 1 == received.size() || received[i + 1] == '/';
+}
+
 } // namespace
 
 Inspection inspect(QByteArrayView received)
@@ -47,6 +61,8 @@ Inspection inspect(QByteArrayView received)
         if (firstLineEnd >= 0 &&
             !validRequestLine(received.first(firstLineEnd)
                                   .chopped(firstLineEnd > 0 && received[firstLineEnd - 1] == '\r')))
+            return {Verdict::Malformed};
+        if (firstLineEnd < 0 && !plausibleStart(received))
             return {Verdict::Malformed};
         if (received.size() > kMaxHead)
             return {Verdict::HeadTooLarge};

@@ -3,6 +3,15 @@
     var seq = 0;
     var paired = false;
     var polling = null;
+    // The pairing's token goes with every press: a form on another page has the cookie, never
+    // this. Kept for this tab alone, so that a reload still presses.
+    var token = '';
+    try { token = window.sessionStorage.getItem('lumora_remote_token') || ''; } catch (e) { token = ''; }
+
+    function keepToken(value) {
+        token = value || '';
+        try { window.sessionStorage.setItem('lumora_remote_token', token); } catch (e) { /* kept in memory */ }
+    }
 
     function byId(id) { return document.getElementById(id); }
 
@@ -69,6 +78,7 @@
         send('POST', '/remote/pair', 'pin=' + encodeURIComponent(pin) + '&clock=' + new Date().getTime(), function (status, answer) {
             if (status === 200) {
                 seq = 0;
+                keepToken(answer && answer.token);
                 byId('pin').value = '';
                 poll();
             } else {
@@ -79,7 +89,7 @@
 
     byId('press').onclick = function () {
         seq = seq + 1;
-        send('POST', '/remote/press', 'seq=' + seq + '&clock=' + new Date().getTime(), function (status, answer) {
+        send('POST', '/remote/press', 'seq=' + seq + '&clock=' + new Date().getTime() + '&token=' + encodeURIComponent(token), function (status, answer) {
             if (status === 403) {
                 showPairing(answer && answer.message ? answer.message : '遥控已断开，请重新输入 PIN。');
             } else if (answer && answer.message) {

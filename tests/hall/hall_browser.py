@@ -2,11 +2,13 @@
 """A guest's phone and the operator's remote, in headless Chromium, against the hall's server.
 
     hall_browser.py URL [--good ID NAME] [--wrong ID NAME] [--other ID NAME]
-                        [--pin PIN [--taps N]] [--screenshots DIR]
+                        [--hidden TEXT]... [--pin PIN [--taps N]] [--screenshots DIR]
 
---good   checks a person in and expects "签到成功：…", then again and expects "已经签到（…）";
+--good   checks a person in and expects "签到成功：ID NAME", then again and expects
+         "已经签到（…）：ID NAME";
 --wrong  expects "没有找到，请核对工号和姓名";
 --other  a second person from the same phone: expects a refusal, never "签到成功";
+--hidden a text of the roster that no page may show (the rest of a person's line);
 --pin    pairs /remote with the PIN and taps the button N times (default 1), each time waiting
          for the page to show the next press changed.
 Every step prints one line "STEP name: text" with what the page showed; the exit code is 0 when
@@ -74,6 +76,16 @@ def expect(condition, what):
         raise Failed(what)
 
 
+HIDDEN = []
+
+
+def shows_nothing_hidden(driver, name):
+    text = driver.find_element(By.TAG_NAME, "body").text
+    for hidden in HIDDEN:
+        expect(hidden not in text and hidden not in driver.page_source,
+               "the %s page shows nothing of the line but the 工号 and the name" % name)
+
+
 def pages(driver, url, args):
     driver.get(url)
     body = driver.find_element(By.TAG_NAME, "body").text
@@ -83,12 +95,16 @@ def pages(driver, url, args):
     step("page", "ok", driver)
 
     if args.good:
+        person = " ".join(args.good)
         text, _ = check_in(driver, url, *args.good)
         step("good", text, driver)
-        expect(text.startswith("签到成功："), "a known person is checked in")
+        expect(text == "签到成功：" + person, "a known person is checked in")
+        shows_nothing_hidden(driver, "success")
         text, _ = check_in(driver, url, *args.good)
         step("again", text, driver)
-        expect(text.startswith("已经签到（") and text.endswith("）"), "a second check-in is refused")
+        expect(text.startswith("已经签到（") and text.endswith("）：" + person),
+               "a second check-in is refused")
+        shows_nothing_hidden(driver, "already")
     if args.wrong:
         text, _ = check_in(driver, url, *args.wrong)
         step("wrong", text, driver)
@@ -123,12 +139,14 @@ def main():
     parser.add_argument("--good", nargs=2)
     parser.add_argument("--wrong", nargs=2)
     parser.add_argument("--other", nargs=2)
+    parser.add_argument("--hidden", action="append", default=[])
     parser.add_argument("--pin")
     parser.add_argument("--taps", type=int, default=1)
     parser.add_argument("--screenshots")
     args = parser.parse_args()
     global SHOTS
     SHOTS = args.screenshots
+    HIDDEN.extend(args.hidden)
     url = args.url if args.url.endswith("/") else args.url + "/"
 
     driver = browser(urlsplit(url).hostname)

@@ -1,6 +1,7 @@
 #include "http_client.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrl>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace HallTest {
 
@@ -21,11 +23,13 @@ QByteArray Reply::cookie(const QByteArray &name) const
     return {};
 }
 
-Reply exchange(quint16 port, const QByteArray &raw, int timeoutMs)
+Reply exchange(quint16 port, const QByteArray &raw, int timeoutMs, const QString &from)
 {
     Reply reply;
     QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (from != kLaptop && !socket.bind(QHostAddress(from)))
+        return reply;
+    socket.connectToHost(kLaptop, port);
     if (!socket.waitForConnected(timeoutMs))
         return reply;
     QElapsedTimer clock;
@@ -69,16 +73,16 @@ Reply exchange(quint16 port, const QByteArray &raw, int timeoutMs)
     return reply;
 }
 
-Reply get(quint16 port, const QByteArray &path, const QByteArray &cookies)
+Reply get(quint16 port, const QByteArray &path, const QByteArray &cookies, const QString &from)
 {
     QByteArray raw = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     if (!cookies.isEmpty())
         raw += "Cookie: " + cookies + "\r\n";
-    return exchange(port, raw + "\r\n");
+    return exchange(port, raw + "\r\n", 10000, from);
 }
 
 Reply postForm(quint16 port, const QByteArray &path, const QList<QPair<QString, QString>> &fields,
-               const QByteArray &cookies)
+               const QByteArray &cookies, const QString &from)
 {
     QByteArray body;
     for (const auto &[name, value] : fields) {
@@ -92,7 +96,69 @@ Reply postForm(quint16 port, const QByteArray &path, const QList<QPair<QString, 
                      QByteArray::number(body.size()) + "\r\n";
     if (!cookies.isEmpty())
         raw += "Cookie: " + cookies + "\r\n";
-    return exchange(port, raw + "\r\n" + body);
+    return exchange(port, raw + "\r\n" + body, 10000, from);
+}
+
+HeldConnections::HeldConnections(quint16 port, const QString &from, int count, Kind kind,
+                                 int heldMs)
+{
+    m_thread = std::thread([=, this] {
+        // Each second: a closed connection is opened again, as an attacker does, and each slow
+        // one sends its next byte.
+        const auto opened = [&] {
+            auto socket = std::make_unique<QTcpSocket>();
+            if (from != kLaptop)
+                socket->bind(QHostAddress(from));
+            socket->connectToHost(kLaptop, port);
+            socket->waitForConnected(2000);
+            return socket;
+        };
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        std::vector<qsizetype> sent; // each one's bytes of the head so far
+        for (int i = 0; i < count && !m_stop; ++i) {
+            sockets.push_back(opened());
+            sent.push_back(0);
+        }
+        const QByteArray head = "POST /checkin HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+        QElapsedTimer clock;
+        clock.start();
+        qint64 seconds = 0;
+        while (!m_stop && clock.elapsed() < heldMs) {
+            if (clock.elapsed() >= seconds * 1000) {
+                for (size_t i = 0; i < sockets.size(); ++i) {
+                    auto &socket = sockets[i];
+                    if (socket->state() != QAbstractSocket::ConnectedState && seconds > 0) {
+                        socket = opened();
+                        sent[i] = 0;
+                    }
+                    if (kind == Kind::Slow && socket->state() == QAbstractSocket::ConnectedState &&
+                        sent[i] < head.size()) {
+                        socket->write(head.constData() + sent[i]++, 1);
+                        socket->flush();
+                    }
+                }
+                ++seconds;
+            }
+            // A connection the server closed reads its end here.
+            int open = 0;
+            for (auto &socket : sockets) {
+                socket->waitForReadyRead(0);
+                socket->readAll();
+                open += socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+            }
+            m_open = open;
+            if (clock.elapsed() > 500)
+                m_ready = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        m_ready = true;
+    });
+}
+
+HeldConnections::~HeldConnections()
+{
+    m_stop = true;
+    m_thread.join();
 }
 
 void runOffMainThread(const std::function<void()> &work, int timeoutMs)

@@ -40,12 +40,21 @@ void TestHallBrowser::initTestCase()
             break;
         }
     }
-    if (m_python.isEmpty())
+    // On a developer's machine a missing browser skips; in CI it fails, as nothing was tested.
+    const bool ci = qEnvironmentVariable("CI") == QStringLiteral("true");
+    if (m_python.isEmpty()) {
+        if (ci)
+            QFAIL("python3 with selenium is not installed (tools/install-deps.sh installs it)");
         QSKIP("python3 with selenium is not installed (tools/install-deps.sh installs it)");
+    }
     if (!QFile::exists(QStringLiteral("/usr/bin/chromium")) ||
-        !QFile::exists(QStringLiteral("/usr/bin/chromedriver")))
+        !QFile::exists(QStringLiteral("/usr/bin/chromedriver"))) {
+        if (ci)
+            QFAIL("chromium and chromium-driver are not installed (tools/install-deps.sh "
+                  "installs them)");
         QSKIP(
             "chromium and chromium-driver are not installed (tools/install-deps.sh installs them)");
+    }
 }
 
 void TestHallBrowser::aGuestChecksInAndTheOperatorsPhoneTaps()
@@ -58,7 +67,9 @@ void TestHallBrowser::aGuestChecksInAndTheOperatorsPhoneTaps()
     event.decide = [&](const FakeEvent::CheckIn &call) -> Hall::CheckInResult {
         if (roster.value(call.id) != call.name)
             return {Kind::NotFound, {}, {}};
-        const QString entry = call.id + QLatin1Char(' ') + call.name;
+        // The roster's whole line: only its 工号 and name may reach the page.
+        const QString entry = call.id + QLatin1Char(' ') + call.name +
+                              QStringLiteral(" 销售部 13800138000");
         if (checkedInBy.contains(call.id))
             return {Kind::AlreadyCheckedIn, entry, QStringLiteral("19:05")};
         for (const QByteArray &phone : std::as_const(checkedInBy)) {
@@ -82,6 +93,10 @@ void TestHallBrowser::aGuestChecksInAndTheOperatorsPhoneTaps()
                           QStringLiteral("--other"),
                           QStringLiteral("P0002"),
                           QStringLiteral("李四"),
+                          QStringLiteral("--hidden"),
+                          QStringLiteral("13800138000"),
+                          QStringLiteral("--hidden"),
+                          QStringLiteral("销售部"),
                           QStringLiteral("--pin"),
                           server.pin(),
                           QStringLiteral("--taps"),
@@ -99,8 +114,8 @@ void TestHallBrowser::aGuestChecksInAndTheOperatorsPhoneTaps()
     QVERIFY2(browser.exitStatus() == QProcess::NormalExit && browser.exitCode() == 0,
              qPrintable(output));
 
-    QVERIFY(output.contains(QStringLiteral("STEP good: 签到成功：P0001 张三")));
-    QVERIFY(output.contains(QStringLiteral("STEP again: 已经签到（19:05）")));
+    QVERIFY(output.contains(QStringLiteral("STEP good: 签到成功：P0001 张三\n")));
+    QVERIFY(output.contains(QStringLiteral("STEP again: 已经签到（19:05）：P0001 张三\n")));
     QVERIFY(output.contains(QStringLiteral("STEP wrong: 没有找到，请核对工号和姓名")));
     QVERIFY(output.contains(QStringLiteral("STEP tap 1: 开始：三等奖 -> 停止")));
     QVERIFY(output.contains(QStringLiteral("STEP tap 2: 停止 -> 开始：三等奖")));

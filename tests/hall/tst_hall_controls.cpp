@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -8,14 +9,16 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "dialogs/check_in_by_hand_form.h"
+#include "dialogs/hall_controls_form.h"
 #include "fake_event.h"
 #include "hall/hall_server.h"
 #include "hall/network_addresses.h"
+#include "hall/remote_pairing.h"
 #include "http_client.h"
 #include "platform/fault_points.h"
 #include "support/fake_dialogs.h"
 #include "support/program_dir.h"
-#include "dialogs/hall_controls_form.h"
 
 using namespace HallTest;
 
@@ -35,6 +38,8 @@ private slots:
     void aWheelChangesNeitherAddressNorPort();
     void onAScreenTheHallSeesThePinWaitsToBeAsked();
     void aChoiceTheDiskRefusesIsSaid();
+    void aGuessedAtPinIsReplacedAtOnce();
+    void checkInByHandShowsTheRosterAsText();
 
 private:
     template <typename T> T *child(const char *name)
@@ -209,6 +214,54 @@ void TestHallControls::aChoiceTheDiskRefusesIsSaid()
              qPrintable(boxes.texts().last()));
     QVERIFY(boxes.texts().last().contains(QStringLiteral("签到设置.json")));
     QCOMPARE(m_dir->read(QStringLiteral("签到设置.json")), before);
+}
+
+void TestHallControls::aGuessedAtPinIsReplacedAtOnce()
+{
+    chooseLoopbackAndStart(18082);
+    QVERIFY(m_server->isRunning());
+    auto *offer = child<QLabel>("hallPinExposed");
+    auto *newPin = child<QPushButton>("换新PIN");
+    QVERIFY(!offer->isVisible() && !newPin->isVisible());
+    const quint16 port = m_server->port();
+    const QString pin = m_server->pin();
+    const QString wrong = pin == "000000" ? "000001" : "000000";
+    // Wrong PINs from phones enough to reach the ceiling, five an address.
+    runOffMainThread([port, wrong] {
+        for (int i = 0; i < Hall::RemotePairing::kWrongOverall; ++i)
+            postForm(
+                port, "/remote/pair", {{"pin", wrong}, {"clock", "1"}}, {},
+                QStringLiteral("127.0.0.%1").arg(2 + i / Hall::RemotePairing::kWrongPerAddress));
+    });
+    QTRY_VERIFY(newPin->isVisible());
+    QVERIFY(offer->text().contains(QStringLiteral("有人在猜遥控的 PIN")));
+    QTest::mouseClick(newPin, Qt::LeftButton);
+    QVERIFY(!newPin->isVisible() && !offer->isVisible());
+    QCOMPARE(child<QLabel>("hallPin")->text(), m_server->pin());
+    const QString renewed = m_server->pin();
+    const Reply paired = offMainThread([port, renewed] {
+        return postForm(port, "/remote/pair", {{"pin", renewed}, {"clock", "1"}}, {},
+                        QStringLiteral("127.0.0.2"));
+    });
+    QCOMPARE(paired.status, 200);
+    m_server->stop();
+}
+
+void TestHallControls::checkInByHandShowsTheRosterAsText()
+{
+    // The roster's line as the answer: markup in it stays text.
+    CheckInByHandForm form([](const QString &, const QString &) {
+        return QStringLiteral("签到成功：P0001 <b>张三</b><img src=x>");
+    });
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::keyClicks(form.findChild<QLineEdit *>(QStringLiteral("工号")), QStringLiteral("P0001"));
+    // Typed through an input method, as QTest cannot type Chinese.
+    form.findChild<QLineEdit *>(QStringLiteral("姓名"))->setText(QStringLiteral("张三"));
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("ok")), Qt::LeftButton);
+    auto *answer = form.findChild<QLabel *>(QStringLiteral("answer"));
+    QCOMPARE(answer->text(), QStringLiteral("签到成功：P0001 <b>张三</b><img src=x>"));
+    QCOMPARE(answer->textFormat(), Qt::PlainText);
 }
 
 QTEST_MAIN(TestHallControls)

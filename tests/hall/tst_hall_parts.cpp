@@ -2,11 +2,14 @@
 #include <QImage>
 #include <QTest>
 
+#include "hall/check_in_quota.h"
 #include "hall/failure_limit.h"
 #include "hall/hall_routes.h"
 #include "hall/hall_status.h"
+#include "hall/http_front.h"
 #include "hall/http_message.h"
 #include "hall/network_addresses.h"
+#include "hall/pages.h"
 #include "hall/qr_image.h"
 #include "hall/remote_pairing.h"
 #include "hall/request_guard.h"
@@ -30,6 +33,12 @@ private slots:
     void failuresAreHeldForTheirWindow();
     void aTapIsTimedByThePhonesClockAsMeasuredAtPairing();
     void aNewPairingEndsTheOldOne();
+    void wrongPinsHoldBackTheirAddressLongerEachTime();
+    void anExposedPinIsStillTakenFromAnAddressThatNeverFailed();
+    void onePhoneAddressHasThreePlaces();
+    void thePageShowsTheIdAndTheNameAlone_data();
+    void thePageShowsTheIdAndTheNameAlone();
+    void aWholeRequestIsReadAsThePagesSeeIt();
     void constantTimeEquals_data();
     void constantTimeEquals();
     void qrImageKeepsItsQuietZoneDarkOnLight();
@@ -77,6 +86,17 @@ void TestHallParts::requestGuard_data()
     QTest::newRow("a chunked body") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: "
                                                   "chunked\r\n\r\n")
                                     << int(Verdict::LengthRequired) << 0;
+    // Refused at the first bytes that no request line begins with, not at a line end that a
+    // binary client may never send.
+    QTest::newRow("a TLS handshake's first bytes")
+        << QByteArray("\x16\x03\x01\x02\x00", 5) << int(Verdict::Malformed) << 0;
+    QTest::newRow("a method without its blank")
+        << QByteArray("GETTINGLONGER") << int(Verdict::Malformed) << 0;
+    QTest::newRow("a target that is no path, unfinished")
+        << QByteArray("GET x") << int(Verdict::Malformed) << 0;
+    QTest::newRow("the first bytes of a GET") << QByteArray("GE") << int(Verdict::NeedMore) << 0;
+    QTest::newRow("a request line unfinished")
+        << QByteArray("POST /checkin HT") << int(Verdict::NeedMore) << 0;
 }
 
 void TestHallParts::requestGuard()
@@ -179,6 +199,157 @@ void TestHallParts::aNewPairingEndsTheOldOne()
     QCOMPARE(pin.size(), 6);
     for (char c : pin)
         QVERIFY(c >= '0' && c <= '9');
+}
+
+void TestHallParts::wrongPinsHoldBackTheirAddressLongerEachTime()
+{
+    Hall::GrowingLockout lockout(5, 60'000, 600'000);
+    const auto fail = [&](qint64 at) {
+        for (int i = 0; i < 5; ++i)
+            lockout.addFailure("10.0.0.5", at + i);
+    };
+    fail(0);
+    QCOMPARE(lockout.waitFor("10.0.0.5", 4), qint64(60'000));
+    QCOMPARE(lockout.waitFor("10.0.0.6", 4), qint64(0));
+    QVERIFY(lockout.hasFailed("10.0.0.5") && !lockout.hasFailed("10.0.0.6"));
+    // Failures while held are not counted; after the hold, the next five hold twice as long.
+    lockout.addFailure("10.0.0.5", 30'000);
+    QCOMPARE(lockout.waitFor("10.0.0.5", 64'004), qint64(0));
+    fail(70'000);
+    QCOMPARE(lockout.waitFor("10.0.0.5", 70'004), qint64(120'000));
+    fail(200'000);
+    QCOMPARE(lockout.waitFor("10.0.0.5", 200'004), qint64(240'000));
+    fail(500'000);
+    fail(1'200'000);
+    QCOMPARE(lockout.waitFor("10.0.0.5", 1'200'004), qint64(600'000)); // no longer than the longest
+    // Failures spread beyond the window never add up to a hold.
+    for (int i = 0; i < 20; ++i)
+        lockout.addFailure("10.0.0.7", i * 20'000);
+    QCOMPARE(lockout.waitFor("10.0.0.7", 400'000), qint64(0));
+}
+
+void TestHallParts::anExposedPinIsStillTakenFromAnAddressThatNeverFailed()
+{
+    using Pair = Hall::RemotePairing::PairOutcome;
+    Hall::RemotePairing pairing("314159");
+    QByteArray token;
+    for (int i = 0; i < Hall::RemotePairing::kWrongOverall; ++i) {
+        QVERIFY(!pairing.pinExposed());
+        const QString address = QStringLiteral("10.0.1.%1").arg(i);
+        QCOMPARE(pairing.pair("000000", address, 0, 1000 + i, &token), Pair::WrongPin);
+    }
+    QVERIFY(pairing.pinExposed());
+    // One wrong PIN each, so none is held by its own count: the exposed PIN holds them.
+    QCOMPARE(pairing.pair("314159", "10.0.1.0", 0, 2000, &token), Pair::TooManyTries);
+    QVERIFY(pairing.waitFor("10.0.1.0", 2000) > 0);
+    QCOMPARE(pairing.pair("314159", "10.0.2.1", 0, 2000, &token), Pair::Paired);
+    QVERIFY(pairing.isPaired(token));
+    // A new PIN: everyone may try again; the old PIN is no longer taken, the phone stays paired.
+    pairing.setPin("271828");
+    QVERIFY(!pairing.pinExposed());
+    QCOMPARE(pairing.waitFor("10.0.1.0", 2000), qint64(0));
+    QVERIFY(pairing.isPaired(token));
+    QCOMPARE(pairing.pair("314159", "10.0.1.0", 0, 3000, &token), Pair::WrongPin);
+}
+
+void TestHallParts::onePhoneAddressHasThreePlaces()
+{
+    using Place = Hall::CheckInQuota::Place;
+    Hall::CheckInQuota quota;
+    quota.setStaffAddresses({QStringLiteral("192.168.8.20")});
+    // Two asked at once for new people: both places held until their answers.
+    QCOMPARE(quota.reserve("10.0.0.5", "p1"), Place::Held);
+    QCOMPARE(quota.reserve("10.0.0.5", "p2"), Place::Held);
+    QCOMPARE(quota.reserve("10.0.0.5", "p3"), Place::Held);
+    QCOMPARE(quota.reserve("10.0.0.5", "p4"), Place::Refused);
+    quota.settle("10.0.0.5", "p1", true);
+    quota.settle("10.0.0.5", "p2", false); // not found: the place is free again
+    quota.settle("10.0.0.5", "p3", true);
+    QCOMPARE(quota.count("10.0.0.5"), 2);
+    QCOMPARE(quota.reserve("10.0.0.5", "p1"), Place::Free); // checked in already
+    QCOMPARE(quota.reserve("10.0.0.5", "p4"), Place::Held);
+    quota.settle("10.0.0.5", "p4", true);
+    QCOMPARE(quota.reserve("10.0.0.5", "p5"), Place::Refused);
+    QCOMPARE(quota.count("10.0.0.5"), 3);
+    // Another phone, and the laptop, which has no limit.
+    QCOMPARE(quota.reserve("10.0.0.6", "p5"), Place::Held);
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(quota.reserve("192.168.8.20", QString::number(i)), Place::Free);
+}
+
+void TestHallParts::thePageShowsTheIdAndTheNameAlone_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a .vok line with a department and a phone") << "HL0401 钱多多 销售部 13800138000"
+                                                               << "HL0401"
+                                                               << "钱多多"
+                                                               << "HL0401 钱多多";
+    QTest::newRow("typed on a Chinese keyboard: the roster's spelling")
+        << "HL0401 钱多多 销售部" << QStringLiteral("ｈｌ０４０１") << QStringLiteral(" 钱多多")
+        << "HL0401 钱多多";
+    QTest::newRow("a name of two words") << "E003 Li Ming 研发部"
+                                         << "e003"
+                                         << "li ming"
+                                         << "E003 Li Ming";
+    QTest::newRow("a sheet's entry, the ID among its columns") << "销售部 HL0401 钱多多 13800138000"
+                                                               << "HL0401"
+                                                               << "钱多多"
+                                                               << "HL0401 钱多多";
+    QTest::newRow("a sheet's entry without the ID") << "钱多多 销售部"
+                                                    << "A-8"
+                                                    << "钱多多"
+                                                    << "A-8 钱多多";
+    QTest::newRow("nothing of the entry matches: what was typed, never the line")
+        << "HL0401 钱多多 13800138000"
+        << "X1"
+        << "谁"
+        << "X1 谁";
+}
+
+void TestHallParts::thePageShowsTheIdAndTheNameAlone()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, id);
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QCOMPARE(Hall::Pages::personShown(entry, id, name), shown);
+    const QString page =
+        Hall::Pages::guestAnswerFor({Hall::CheckInResult::Kind::CheckedIn, entry, {}}, id, name);
+    QCOMPARE(page, QStringLiteral("签到成功：") + shown);
+    QVERIFY(!page.contains("13800138000") && !page.contains("部"));
+}
+
+void TestHallParts::aWholeRequestIsReadAsThePagesSeeIt()
+{
+    const Hall::HttpRequest request = Hall::parseRequest(
+        "POST /checkin?x=1 HTTP/1.1\r\nHOST: 127.0.0.1:8080\r\nContent-Type: "
+        "application/x-www-form-urlencoded\r\nCookie: a=1\r\ncookie: lumora_phone=p\r\n"
+        "Content-Length: 5\r\n\r\nid=P1",
+        "10.0.0.5");
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.path, QByteArray("/checkin"));
+    QCOMPARE(request.host, QByteArray("127.0.0.1:8080"));
+    QCOMPARE(request.contentType, QByteArray("application/x-www-form-urlencoded"));
+    QCOMPARE(Hall::cookieValue(request.cookieHeader, "lumora_phone"), QByteArray("p"));
+    QCOMPARE(request.body, QByteArray("id=P1"));
+    QCOMPARE(request.remoteAddress, QStringLiteral("10.0.0.5"));
+
+    Hall::HttpAnswer answer;
+    answer.body = "<p>页</p>";
+    answer.setCookies = {"a=1; Path=/", "b=2"};
+    const QByteArray get = Hall::formatAnswer(answer, false);
+    QVERIFY(get.startsWith("HTTP/1.1 200 OK\r\n"));
+    QVERIFY(get.contains("\r\nContent-Length: " + QByteArray::number(answer.body.size()) + "\r\n"));
+    QVERIFY(get.contains("\r\nSet-Cookie: a=1; Path=/\r\nSet-Cookie: b=2\r\n"));
+    QVERIFY(get.contains("\r\nConnection: close\r\n\r\n"));
+    QVERIFY(get.endsWith(answer.body));
+    // HEAD: the same head, no body.
+    const QByteArray head = Hall::formatAnswer(answer, true);
+    QVERIFY(head.endsWith("\r\n\r\n"));
+    QCOMPARE(head.size(), get.size() - answer.body.size());
 }
 
 void TestHallParts::constantTimeEquals_data()
