@@ -71,7 +71,7 @@ void CheckIns::add(const Journal::CheckIn &checkIn)
 {
     m_ordinal.insert(checkIn.position, m_list.size());
     if (!checkIn.phone.isEmpty())
-        m_phones.insert(checkIn.phone);
+        ++m_phones[checkIn.phone];
     m_list.append(checkIn);
 }
 

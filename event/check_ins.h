@@ -44,8 +44,13 @@ public:
     // What the operator reads: "已签到 3 / 200 人", or that no roster is read yet.
     QString countLine() const;
     const QList<Journal::CheckIn> &list() const { return m_list; }
-    // Whether a phone (its cookie's hash) has checked someone in already.
-    bool phoneUsed(const QString &phone) const { return m_phones.contains(phone); }
+    // One phone checks in a family at most: a couple with a child.
+    static constexpr int kPeoplePerPhone = 3;
+    // Whether a phone (its cookie's hash) has checked in as many people as it may.
+    bool phoneUsed(const QString &phone) const
+    {
+        return m_phones.value(phone) >= kPeoplePerPhone;
+    }
     void add(const Journal::CheckIn &checkIn);
 
 private:
@@ -56,5 +61,5 @@ private:
     bool m_directoryMade = false;
     QList<Journal::CheckIn> m_list;
     QHash<qint64, qsizetype> m_ordinal;
-    QSet<QString> m_phones;
+    QHash<QString, int> m_phones; // check-ins by each phone
 };

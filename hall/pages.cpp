@@ -68,7 +68,7 @@ QString answerFor(const CheckInResult &result)
     case Kind::NotFound:
         return QStringLiteral("没有找到，请核对工号和姓名");
     case Kind::PhoneUsed:
-        return QStringLiteral("这台手机已经为别人签到过了，每台手机只能签到一人。"
+        return QStringLiteral("这台手机已经为 3 人签到过了，每台手机最多签到 3 人。"
                               "请用自己的手机签到，或请工作人员代签到。");
     case Kind::Closed:
         return QStringLiteral("现在不能签到：签到没有开放。请联系工作人员。");

@@ -99,7 +99,7 @@ void TestCheckInEvent::checkInAnswers_data()
     QTest::addColumn<QString>("phone");
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("entry");
-    // Person 5 has checked in with "phone 5".
+    // Persons 5, 3 and 4 have checked in with "phone 5": a family on one phone.
     QTest::newRow("someone new") << "1006" << QStringLiteral("员工6") << "phone 6"
                                  << int(Outcome::CheckedIn) << QStringLiteral("1006 员工6");
     QTest::newRow("typed on a Chinese keyboard")
@@ -109,7 +109,7 @@ void TestCheckInEvent::checkInAnswers_data()
                            << int(Outcome::AlreadyCheckedIn) << QStringLiteral("1005 员工5");
     QTest::newRow("a wrong name") << "1006" << QStringLiteral("员工7") << "phone 6"
                                   << int(Outcome::NotFound) << QString();
-    QTest::newRow("a second person from one phone")
+    QTest::newRow("a fourth person from one phone")
         << "1006" << QStringLiteral("员工6") << "phone 5" << int(Outcome::PhoneUsed) << QString();
     QTest::newRow("by hand, no phone") << "1006" << QStringLiteral("员工6") << ""
                                        << int(Outcome::CheckedIn) << QStringLiteral("1006 员工6");
@@ -126,12 +126,14 @@ void TestCheckInEvent::checkInAnswers()
     loadSheet();
     event().openCheckIn();
     QCOMPARE(checkIn(5), Outcome::CheckedIn);
+    QCOMPARE(checkIn(3, QStringLiteral("phone 5")), Outcome::CheckedIn);
+    QCOMPARE(checkIn(4, QStringLiteral("phone 5")), Outcome::CheckedIn);
     const DrawEvent::CheckInOutcome outcome =
         event().checkIn(id, name, phone.isEmpty() ? QString() : Journal::sha256Hex(phone.toUtf8()));
     QCOMPARE(int(outcome.kind), answer);
     QCOMPARE(outcome.entryText, entry);
     // Recorded before it was answered, and only what was answered as checked in.
-    const int expected = answer == int(Outcome::CheckedIn) ? 2 : 1;
+    const int expected = answer == int(Outcome::CheckedIn) ? 4 : 3;
     QCOMPARE(history().checkIns.size(), expected);
     QCOMPARE(event().checkIns.count(), expected);
     if (answer == int(Outcome::AlreadyCheckedIn))

@@ -116,15 +116,18 @@ void TestHallEvent::phonesCheckInAndTheRemoteDraws()
     const QString guest =
         runBrowser({QStringLiteral("--good"), QStringLiteral("P0005"), QStringLiteral("名字5"),
                     QStringLiteral("--wrong"), QStringLiteral("P0006"), QStringLiteral("名字7"),
-                    QStringLiteral("--other"), QStringLiteral("P0006"), QStringLiteral("名字6")});
+                    QStringLiteral("--other"), QStringLiteral("P0006"), QStringLiteral("名字6"),
+                    QStringLiteral("P0010"), QStringLiteral("名字10"), QStringLiteral("P0011"),
+                    QStringLiteral("名字11")});
     QVERIFY2(!guest.startsWith(QStringLiteral("FAILED")), qPrintable(guest));
     QVERIFY2(guest.contains(QStringLiteral("签到成功：P0005 名字5")), qPrintable(guest));
     QTRY_VERIFY(
-        m_stage->text(QStringLiteral("签到人数")).contains(QStringLiteral("已签到 1 / 20 人")));
-    // Synced in the journal before the phone was told; the second person of that phone never.
-    QCOMPARE(history().checkIns.size(), 1);
+        m_stage->text(QStringLiteral("签到人数")).contains(QStringLiteral("已签到 3 / 20 人")));
+    // Synced in the journal before the phone was told; the fourth person of that phone never.
+    QCOMPARE(history().checkIns.size(), 3);
     QCOMPARE(history().checkIns.first().position, 4);
     QCOMPARE(history().checkIns.first().phone.size(), 64);
+    QCOMPARE(history().checkIns.last().phone, history().checkIns.first().phone);
 
     // 代签到 for six guests without a phone.
     for (int k : {1, 2, 3, 7, 8, 9})
@@ -141,10 +144,10 @@ void TestHallEvent::phonesCheckInAndTheRemoteDraws()
         {QStringLiteral("--pin"), server.pin(), QStringLiteral("--taps"), QStringLiteral("2")});
     QVERIFY2(!remote.startsWith(QStringLiteral("FAILED")), qPrintable(remote));
     QTRY_COMPARE(history().entries.size(), 2);
-    const QList<qint64> present{0, 1, 2, 4, 6, 7, 8};
+    const QList<qint64> present{0, 1, 2, 4, 5, 6, 7, 8, 9};
     for (const Journal::Entry &round : history().entries) {
         QCOMPARE(round.level, 3);
-        QCOMPARE(round.present, 7);
+        QCOMPARE(round.present, 9);
         for (const Journal::Winner &w : round.winners)
             QVERIFY2(present.contains(w.index), qPrintable(w.text));
     }

@@ -110,9 +110,16 @@ def pages(driver, url, args):
         step("wrong", text, driver)
         expect(text == "没有找到，请核对工号和姓名", "a wrong name is not found")
     if args.other:
-        text, kind = check_in(driver, url, *args.other)
+        # A family on one phone: every person but the last is checked in; the last is one more
+        # than a phone may check in.
+        people = list(zip(args.other[0::2], args.other[1::2]))
+        for person in people[:-1]:
+            text, _ = check_in(driver, url, *person)
+            step("family", text, driver)
+            expect(text.startswith("签到成功"), "a phone checks in a family")
+        text, kind = check_in(driver, url, *people[-1])
         step("other", text, driver)
-        expect("bad" in kind and not text.startswith("签到成功"), "one phone checks in one person")
+        expect("bad" in kind and not text.startswith("签到成功"), "a phone checks in a few at most")
 
     if args.pin:
         remote = url.rstrip("/") + "/remote"
@@ -138,7 +145,7 @@ def main():
     parser.add_argument("url")
     parser.add_argument("--good", nargs=2)
     parser.add_argument("--wrong", nargs=2)
-    parser.add_argument("--other", nargs=2)
+    parser.add_argument("--other", nargs="+")
     parser.add_argument("--hidden", action="append", default=[])
     parser.add_argument("--pin")
     parser.add_argument("--taps", type=int, default=1)

@@ -187,7 +187,7 @@ void TestHallServer::checkInAnswers_data()
                                 << ""
                                 << "P0001"
                                 << "张三"
-                                << "每台手机只能签到一人" << false;
+                                << "每台手机最多签到 3 人" << false;
     QTest::newRow("closed") << int(Kind::Closed) << ""
                             << ""
                             << "P0001"
