@@ -99,7 +99,7 @@ QListView *hiddenList(const QString &name, QStringListModel *model, const QRect 
 } // namespace
 
 MainForm::MainForm(QWidget *parent)
-    : QWidget(parent), m_event(new DrawEvent(this)), i(m_event->i), ST(m_event->ST),
+    : QWidget(parent), m_event(new DrawEvent(this)), ST(m_event->ST),
       iCount(m_event->iCount), g1(m_event->g1), g2(m_event->g2), g3(m_event->g3), c1(m_event->c1),
       c2(m_event->c2), c3(m_event->c3), n1(m_event->n1), n2(m_event->n2), n3(m_event->n3),
       nflag(m_event->nflag), str2(m_event->str2), resultsPauseMs(m_event->endPauseMs),
@@ -400,16 +400,6 @@ void MainForm::ResizeInit(QWidget *FormName)
 void MainForm::ResizeForm(QWidget *FormName)
 {
     ProportionalLayout::ResizeForm(FormName, mlngDesignWidth, mlngDesignHeight);
-}
-
-std::vector<qint32> MainForm::GetRndNotRepeat(qint32 NumMin, qint32 NumMax, qint32 n)
-{
-    return m_event->GetRndNotRepeat(NumMin, NumMax, n);
-}
-
-QStringList MainForm::DeleteArray(QStringList &X, const QString &s)
-{
-    return deleteFirstEqual(X, s);
 }
 
 void MainForm::resizeEvent(QResizeEvent *event)

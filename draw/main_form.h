@@ -54,7 +54,6 @@ public:
     DrawEvent &event() const { return *m_event; }
 
     // The state of the run: the event's, under the stage's names.
-    qint32 &i;            // pick and winner loop counter
     QStringList &ST;      // the roster pool: who is still in the draw
     qint32 &iCount;       // upper bound of ST; -1 when it is empty
     qint16 &g1, &g2, &g3; // rounds still to draw: first, second, third prize
@@ -67,8 +66,6 @@ public:
 
     void ResizeInit(QWidget *FormName);
     void ResizeForm(QWidget *FormName);
-    std::vector<qint32> GetRndNotRepeat(qint32 NumMin, qint32 NumMax, qint32 n);
-    QStringList DeleteArray(QStringList &X, const QString &s);
 
     // The prize settings window, loaded (not shown) when it is not open yet.
     PrizeSettingsForm *prizeSettings();

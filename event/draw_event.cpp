@@ -221,12 +221,13 @@ qint32 DrawEvent::rollCount() const
 
 std::vector<qint32> DrawEvent::GetRndNotRepeat(qint32 NumMin, qint32 NumMax, qint32 n)
 {
+    qint32 loop = 0; // the pick's loop counter, as the generator counts it
     if (seed.isEmpty())
-        return pickDistinct(NumMin, NumMax, n, RandomSource::shared(), i);
+        return pickDistinct(NumMin, NumMax, n, RandomSource::shared(), loop);
     // Each call is reseeded from the event's seed, the roll and the tick.
     KeyedDraw::TickStream stream(seed, rollNumber, tickNumber);
     return KeyedDraw::distinctValues(
-        NumMin, NumMax, n, [&stream] { return stream.next(); }, i);
+        NumMin, NumMax, n, [&stream] { return stream.next(); }, loop);
 }
 
 bool DrawEvent::setPublicNumbers(const QString &text)
@@ -406,8 +407,8 @@ void DrawEvent::countStop(const PrizeLevel &level, const Stop &stop, const QStri
     qint16 &left = roundsLeft(level.flag);
     left = qint16(left - 1);
     appendLog(level.logStart + QString::number(stop.round) + QStringLiteral(" 次抽奖："));
-    for (i = 0; i < shownLines.size(); ++i)
-        appendLog(shownLines[i]);
+    for (const QString &line : shownLines)
+        appendLog(line);
     takeShownFromPool();
     redraw.level = level.flag;
     redraw.round = stop.round;

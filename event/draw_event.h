@@ -83,7 +83,6 @@ public:
     int endPauseMs = 5000;
 
     // The state of the run, under the names the stage has always used.
-    qint32 i = 0;                  // pick and winner loop counter
     QStringList ST;                // the roster pool: who is still in the draw
     qint32 iCount = 0;             // upper bound of ST; -1 when it is empty
     qint16 g1 = 0, g2 = 0, g3 = 0; // rounds still to draw: first, second, third prize

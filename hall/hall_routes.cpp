@@ -324,6 +324,13 @@ HttpAnswer Routes::press(const HttpRequest &request)
     if (!done)
         return json(503,
                     {{QStringLiteral("done"), false}, {QStringLiteral("message"), Pages::busy()}});
+    if (!*done) {
+        // Refused: the phone is told why, in the words the console's presenter line uses.
+        const std::optional<RemoteState> state = m_calls.remoteState();
+        if (state && !state->nextPress.isEmpty())
+            return json(200, {{QStringLiteral("done"), false},
+                              {QStringLiteral("message"), state->nextPress}});
+    }
     return json(200, {{QStringLiteral("done"), *done}});
 }
 

@@ -7,6 +7,9 @@
 
 bool AppendOnlyFile::open(QIODevice::OpenMode extra)
 {
+    // A file the system will not open for writing (read-only, a removed stick), for the tests.
+    if (fault("open"))
+        return false;
     // Unbuffered: every byte goes to the system at write(), so bytes the disk refused are never
     // kept in memory to be written later by a flush or the close.
     return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered | extra);

@@ -4,6 +4,7 @@
 
 #include "dialogs/prize_settings_form.h"
 #include "event/random_pick.h"
+#include "platform/fault_points.h"
 #include "platform/text_codec.h"
 #include "record/event_journal.h"
 #include "record/event_record.h"
@@ -250,9 +251,12 @@ void TestContinueEvent::unwritableResultsFileIsNamed()
     const QString results = m_dir->file(m_dir->resultsFiles().first());
     const QByteArray before = m_dir->read(m_dir->resultsFiles().first());
     QFile::setPermissions(results, QFileDevice::ReadOwner);
-    if (QFile(results).open(QIODevice::WriteOnly | QIODevice::Append))
-        QSKIP("root writes to a read-only file");
+    // Root writes to a read-only file: the system's refusal is then made at the open.
+    const bool systemRefuses = !QFile(results).open(QIODevice::WriteOnly | QIODevice::Append);
+    if (!systemRefuses)
+        FaultPoints::setHandler([](const char *point) { return qstrcmp(point, "results-open") == 0; });
     nextStart(MessageBoxService::Answer::Ok);
+    FaultPoints::setHandler(nullptr);
     QCOMPARE(m_stage->boxes.texts().last(),
              QStringLiteral("无法继续这次抽奖，文件无法写入：") + results);
     QVERIFY(m_stage->form().str2.isEmpty());

@@ -1,4 +1,8 @@
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
@@ -6,6 +10,8 @@
 
 #include "draw/qr_view.h"
 #include "hall/hall_room.h"
+#include "hall/hall_server.h"
+#include "hall/http_client.h"
 #include "hall/qr_image.h"
 #include "record/event_journal.h"
 #include "support/stage.h"
@@ -23,6 +29,8 @@ private slots:
     void cleanup();
     void phonesCheckInAndTheRemoteDraws();
     void remoteStateFollowsThePresenterRule();
+    void theRemoteStopsTheLastRoundAtOnce();
+    void aLevelTooFewCheckedInIsNotOffered();
 
 private:
     QString runBrowser(const QStringList &arguments);
@@ -47,9 +55,14 @@ void TestHallEvent::initTestCase()
         }
     }
     if (m_python.isEmpty() || !QFile::exists(QStringLiteral("/usr/bin/chromium")) ||
-        !QFile::exists(QStringLiteral("/usr/bin/chromedriver")))
+        !QFile::exists(QStringLiteral("/usr/bin/chromedriver"))) {
+        // In CI a missing browser fails: nothing of the phones would have been tested.
+        if (qEnvironmentVariable("CI") == QStringLiteral("true"))
+            QFAIL("chromium, chromium-driver and python3-selenium are installed by "
+                  "tools/install-deps.sh");
         QSKIP("chromium, chromium-driver and python3-selenium are installed by "
               "tools/install-deps.sh");
+    }
 }
 
 void TestHallEvent::init()
@@ -173,6 +186,121 @@ void TestHallEvent::remoteStateFollowsThePresenterRule()
     state = Hall::Room::remoteState(event);
     QVERIFY(state.rolling);
     QCOMPARE(state.nextPress, QStringLiteral("停止"));
+}
+
+namespace {
+
+QJsonObject jsonOf(const HallTest::Reply &reply)
+{
+    return QJsonDocument::fromJson(reply.body).object();
+}
+
+// The remote paired from 127.0.0.1: its cookie and the token its presses carry.
+struct Remote
+{
+    QByteArray cookie;
+    QString token;
+    qint64 seq = 0;
+};
+
+Remote pair(quint16 port, const QString &pin)
+{
+    const HallTest::Reply reply = HallTest::offMainThread([port, pin] {
+        return HallTest::postForm(
+            port, "/remote/pair",
+            {{"pin", pin}, {"clock", QString::number(QDateTime::currentMSecsSinceEpoch())}});
+    });
+    return {reply.cookie("lumora_remote"), jsonOf(reply).value("token").toString()};
+}
+
+HallTest::Reply tap(quint16 port, Remote &remote)
+{
+    const QString seq = QString::number(++remote.seq);
+    return HallTest::offMainThread([port, remote, seq] {
+        return HallTest::postForm(
+            port, "/remote/press",
+            {{"seq", seq},
+             {"clock", QString::number(QDateTime::currentMSecsSinceEpoch())},
+             {"token", remote.token}},
+            remote.cookie);
+    });
+}
+
+} // namespace
+
+void TestHallEvent::theRemoteStopsTheLastRoundAtOnce()
+{
+    m_stage->prepare(m_dir->file(QStringLiteral("roster.vok")));
+    for (int round = 0; round < 3; ++round)
+        m_stage->drawRound(3);
+    m_stage->drawRound(2);
+    Hall::Server &server = m_room->server();
+    QVERIFY2(server.start(QStringLiteral("127.0.0.1"), 18083), qPrintable(server.lastError()));
+    const quint16 port = server.port();
+    Remote remote = pair(port, server.pin());
+    QVERIFY(!remote.token.isEmpty());
+    DrawEvent &event = m_stage->form().event();
+    event.presentOnly = {false, false, false}; // the remote alone, no check-in
+    QCOMPARE(event.endPauseMs, 5000);
+
+    // The first prize alone is left: a tap starts its roll, the next tap stops its last round.
+    HallTest::Reply start = tap(port, remote);
+    QCOMPARE(start.status, 200);
+    QVERIFY(jsonOf(start).value("done").toBool());
+    QCOMPARE(event.phase(), DrawEvent::Phase::Rolling);
+    QTRY_VERIFY(event.rollCanStop());
+    QElapsedTimer answered;
+    answered.start();
+    const HallTest::Reply stop = tap(port, remote);
+    const qint64 took = answered.elapsed();
+    QCOMPARE(stop.status, 200);
+    QVERIFY2(jsonOf(stop).value("done").toBool(), stop.body.constData());
+    // Counted and answered while the end's pause runs on: the answer never waited for it.
+    QCOMPARE(event.phase(), DrawEvent::Phase::EndPause);
+    QCOMPARE(event.roundsLeft(1), qint16(0));
+    QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+    QVERIFY(!m_stage->shown(QStringLiteral("移动图1")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_stage->shown(QStringLiteral("移动图1")), 8000);
+    QCOMPARE(event.phase(), DrawEvent::Phase::Finished);
+    // Nothing is left for the remote; a tap says so and does nothing.
+    const HallTest::Reply more = tap(port, remote);
+    QCOMPARE(more.status, 200);
+    QVERIFY(!jsonOf(more).value("done").toBool());
+    QCOMPARE(history().entries.size(), 5);
+    server.stop();
+}
+
+void TestHallEvent::aLevelTooFewCheckedInIsNotOffered()
+{
+    m_stage->confirmAndLoad(m_dir->file(QStringLiteral("roster.vok")));
+    Hall::Server &server = m_room->server();
+    QVERIFY2(server.start(QStringLiteral("127.0.0.1"), 18084), qPrintable(server.lastError()));
+    const quint16 port = server.port();
+    // Two present: too few for a round of two (a roll needs two more than it draws).
+    for (int k : {1, 2})
+        QVERIFY(m_room->checkInByHand(QStringLiteral("P000%1").arg(k), QStringLiteral("名字%1").arg(k))
+                    .startsWith(QStringLiteral("签到成功")));
+    DrawEvent &event = m_stage->form().event();
+    event.presentOnly = {false, false, true}; // the third prize only among those present
+    m_stage->unlock();
+    m_stage->drawRound(1); // the first and second prizes among everyone
+    m_stage->drawRound(2);
+    Remote remote = pair(port, server.pin());
+    // The third prize alone is open, and cannot start: the remote does not offer it.
+    const HallTest::Reply state = HallTest::offMainThread(
+        [port, remote] { return HallTest::get(port, "/remote/state", remote.cookie); });
+    QCOMPARE(state.status, 200);
+    QVERIFY(!jsonOf(state).value("pressable").toBool());
+    const QString why = jsonOf(state).value("nextPress").toString();
+    QVERIFY2(why.startsWith(QStringLiteral("已签到的人不够一轮：需要 4 人，还有 ")), qPrintable(why));
+    const HallTest::Reply refused = tap(port, remote);
+    QCOMPARE(refused.status, 200);
+    QVERIFY(!jsonOf(refused).value("done").toBool());
+    QCOMPARE(jsonOf(refused).value("message").toString(), why);
+    // No box on the stage for a phone's press, and no roll.
+    QVERIFY(m_stage->boxes.texts().filter(QStringLiteral("参与抽奖人数小于奖项数量")).isEmpty());
+    QVERIFY(!event.isRolling());
+    server.stop();
 }
 
 QTEST_MAIN(TestHallEvent)

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 
@@ -414,7 +415,9 @@ void TestHallServer::thePinPairsOnePhoneAtATime()
     QSignalSpy paired(m_server.get(), &Hall::Server::remotePaired);
     const QString pin = m_server->pin();
     QCOMPARE(pin.size(), 6);
-    QVERIFY(pin.toInt() >= 0);
+    // Six digits, leading zeros kept: what the operator reads off the console.
+    QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{6}$")).match(pin).hasMatch(),
+             qPrintable(pin));
     const quint16 p = port();
     // The PIN is the console's alone: no page carries it.
     for (const QByteArray path : {"/", "/remote", "/remote.js"}) {
