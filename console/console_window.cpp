@@ -193,7 +193,7 @@ void ConsoleWindow::buildControls()
     connect(m_levels, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (item->column() != kPresentOnlyColumn)
             return;
-        m_event.presentOnly[size_t(item->row())] = item->checkState() == Qt::Checked;
+        m_event.setPresentOnly(item->row() + 1, item->checkState() == Qt::Checked);
         refreshStripSoon();
     });
     right->addWidget(m_levels);

@@ -362,7 +362,6 @@ void MainForm::Form_Load()
     for (QWidget *widget : {static_cast<QWidget *>(Label6), static_cast<QWidget *>(Label7),
                             static_cast<QWidget *>(List2)})
         widget->setVisible(false);
-    nflag = 0;
 
     WindowsMediaPlayer1->setUrl(directory + QStringLiteral("/Ostrevel - 西班牙斗牛士.mp3"));
     WindowsMediaPlayer1->setPlayCount(1000);

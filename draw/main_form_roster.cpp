@@ -170,8 +170,7 @@ void MainForm::readRoster()
         return;
     }
 
-    m_event->secret = secret;
-    m_event->load(resultsPath, std::move(pool), groups, start, std::move(ids));
+    m_event->load(resultsPath, std::move(pool), groups, start, std::move(ids), secret);
     showCommitment();
     showCheckInCount();
     reportWorkbookFailure();

@@ -541,8 +541,10 @@ void DrawEvent::takePool(const QString &resultsPath, Roster::Pool pool, const QS
 }
 
 void DrawEvent::load(const QString &resultsPath, Roster::Pool pool, const QStringList &groups,
-                     const Journal::EventStart &start, Roster::PackedTexts ids)
+                     const Journal::EventStart &start, Roster::PackedTexts ids,
+                     const QByteArray &secret)
 {
+    this->secret = secret;
     const bool anyone = !pool.accepted.isEmpty();
     takePool(resultsPath, std::move(pool), groups, start, std::move(ids));
     setEnabled(8, anyone);

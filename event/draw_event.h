@@ -156,6 +156,12 @@ public:
     qint64 rollPresent = -1; // the running roll draws among the first N check-ins; -1 everyone
     // Check-in opens (again): the first time, every level draws only among those present.
     void openCheckIn();
+    // 只抽已签到的人 for `level` (1 first … 3 third prize), as the console's level table sets it.
+    void setPresentOnly(int level, bool only)
+    {
+        presentOnly[size_t(level - 1)] = only;
+        emit phaseChanged(m_phase); // what the next press would do may change with it
+    }
     // Whether `level` draws only among those checked in now.
     bool drawsPresentOnly(int level) const
     {
@@ -213,8 +219,10 @@ public:
     // The roster loaded and the event's record begun: the pool (loaded positions 0…), who may
     // win which level, the accepted lines, the buttons of the next step.
     // `ids`: each entry's ID cell for a sheet with an ID column, for check-in's look-up.
+    // `secret`: the draw's secret, committed in `start`; empty for an event drawn without one.
     void load(const QString &resultsPath, Roster::Pool pool, const QStringList &groups,
-              const Journal::EventStart &start, Roster::PackedTexts ids = {});
+              const Journal::EventStart &start, Roster::PackedTexts ids = {},
+              const QByteArray &secret = {});
     // The counters c1 c2 c3 g1 g2 g3 n1 n2 n3 in this order, up to the first that is not a
     // number: the rest keep their values.
     void setCounters(const std::array<std::optional<qint16>, 9> &counts);
