@@ -4,6 +4,7 @@
 
 #include "bench_data.h"
 #include "draw/main_form.h"
+#include "event/draw_event.h"
 #include "event/random_pick.h"
 #include "platform/program_directory.h"
 #include "record/keyed_draw.h"
@@ -20,6 +21,38 @@ QString tickText(const QStringList &pool, int winners, RandomSource &random)
     for (size_t k = 1; k < picks.size(); ++k)
         text += pool[picks[k]] + QStringLiteral("\r\n");
     return text;
+}
+
+// The third prize's roll under way on the stage: the roster loaded, the event unlocked, the
+// level pressed, as the operator does.
+bool startThirdPrizeRoll(MainForm &form, const QString &dir, int people, int winners)
+{
+    DrawEvent &event = form.event();
+    PrizePlan plan;
+    for (int field : {1, 3, 5})
+        plan.fields[size_t(field)] = QStringLiteral("1");
+    for (int field : {2, 4, 6})
+        plan.fields[size_t(field)] = QString::number(winners);
+    event.confirmPlan(plan);
+    Roster::Pool pool;
+    pool.entries = BenchData::people(people);
+    pool.accepted = pool.entries;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString path = Results::freePath(dir + QLatin1Char('/'), now);
+    Journal::EventStart start;
+    start.loadTime = now.toString(Qt::ISODate);
+    start.headerTime = Results::dateTimeText(now);
+    start.fields = plan.fields;
+    const auto counters = plan.counters();
+    for (size_t k = 0; k < counters.size(); ++k)
+        start.counters[k] = counters[k].value_or(0);
+    start.poolSize = pool.entries.size();
+    if (!event.record.start(path, start, QByteArray()))
+        return false;
+    event.load(path, std::move(pool), {}, start);
+    event.setCounters(counters);
+    event.unlock();
+    return event.press(2).performed();
 }
 
 } // namespace
@@ -62,10 +95,10 @@ static void RollingTickOnStage(benchmark::State &state)
     ProgramDirectory::setForTesting(dir.path());
     MainForm form;
     form.resize(1920, 1080);
-    form.ST = BenchData::people(int(state.range(0)));
-    form.iCount = qint32(form.ST.size()) - 1;
-    form.nflag = 3;
-    form.n3 = qint16(state.range(1));
+    if (!startThirdPrizeRoll(form, dir.path(), int(state.range(0)), int(state.range(1)))) {
+        state.SkipWithError("the roll did not start");
+        return;
+    }
     for (auto _ : state)
         form.Timer1_Timer();
 }

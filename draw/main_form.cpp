@@ -99,10 +99,10 @@ QListView *hiddenList(const QString &name, QStringListModel *model, const QRect 
 } // namespace
 
 MainForm::MainForm(QWidget *parent)
-    : QWidget(parent), m_event(new DrawEvent(this)), ST(m_event->ST),
-      iCount(m_event->iCount), g1(m_event->g1), g2(m_event->g2), g3(m_event->g3), c1(m_event->c1),
-      c2(m_event->c2), c3(m_event->c3), n1(m_event->n1), n2(m_event->n2), n3(m_event->n3),
-      nflag(m_event->nflag), str2(m_event->str2), resultsPauseMs(m_event->endPauseMs),
+    : QWidget(parent), m_event(new DrawEvent(this)), ST(m_event->ST), iCount(m_event->iCount),
+      g1(m_event->g1), g2(m_event->g2), g3(m_event->g3), c1(m_event->c1), c2(m_event->c2),
+      c3(m_event->c3), n1(m_event->n1), n2(m_event->n2), n3(m_event->n3), nflag(m_event->nflag),
+      str2(m_event->str2), resultsPauseMs(m_event->endPauseMs),
       minimumRollMs(m_event->minimumRollMs), m_record(m_event->record),
       m_continued(m_event->continued), m_lastStopWasRedraw(m_event->lastStopWasRedraw),
       m_redraw(m_event->redraw)

@@ -8,10 +8,10 @@
 #include "effects/blink.h"
 #include "effects/scroll_caption.h"
 #include "platform/gui/auto_size_label.h"
-#include "platform/interval_timer.h"
 #include "platform/gui/look.h"
-#include "platform/numeric_text.h"
 #include "platform/gui/picture_box.h"
+#include "platform/interval_timer.h"
+#include "platform/numeric_text.h"
 
 namespace {
 

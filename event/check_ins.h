@@ -47,10 +47,7 @@ public:
     // One phone checks in a family at most: a couple with a child.
     static constexpr int kPeoplePerPhone = 3;
     // Whether a phone (its cookie's hash) has checked in as many people as it may.
-    bool phoneUsed(const QString &phone) const
-    {
-        return m_phones.value(phone) >= kPeoplePerPhone;
-    }
+    bool phoneUsed(const QString &phone) const { return m_phones.value(phone) >= kPeoplePerPhone; }
     void add(const Journal::CheckIn &checkIn);
 
 private:

@@ -823,13 +823,30 @@ void DrawEvent::performStart(int flag)
     const LevelClick click = clickLevel(level, false);
     if (click.kind != LevelClick::Kind::Start)
         return; // answerLevel let through only what clickLevel starts
+    beginRoll(level);
+    enterRoll(Phase::Rolling, flag);
+}
+
+void DrawEvent::enterRoll(Phase rolling, int level)
+{
+    // A roll after the end has the stage: the results come back after its stop's pause.
     m_endPause->stop();
     m_endPauseRunning = false;
-    beginRoll(level);
     m_shownNames.clear();
-    setPhase(Phase::Rolling);
+    setPhase(rolling);
     m_tickClock->setEnabled(true);
-    emit rollStarted(flag, false);
+    emit rollStarted(level, rolling == Phase::RedrawRolling);
+}
+
+bool DrawEvent::leaveRoll(bool counted)
+{
+    m_tickClock->setEnabled(false);
+    if (!counted)
+        m_shownNames.clear();
+    if (record.hasEnded())
+        startEndPause(); // a stop after the end joins the results that scroll
+    setPhase(restingPhase());
+    return counted;
 }
 
 void DrawEvent::tick()
@@ -852,13 +869,8 @@ QString DrawEvent::shownText() const
 void DrawEvent::performStop(int flag)
 {
     const PrizeLevel &level = prizeLevel(flag);
-    m_tickClock->setEnabled(false);
     const Stop stop = recordStop(level);
-    if (!stop.counted) {
-        m_shownNames.clear();
-        setPhase(restingPhase());
-        if (record.hasEnded())
-            startEndPause();
+    if (!leaveRoll(stop.counted)) {
         emit stopNotRecorded(false);
         return;
     }
@@ -866,9 +878,6 @@ void DrawEvent::performStop(int flag)
     const QString winners = shownText();
     countStop(level, stop, Results::winnerLines(winners));
     const bool lastRound = roundsLeft(flag) == 0;
-    if (record.hasEnded())
-        startEndPause(); // a round after the end joins the results that scroll
-    setPhase(restingPhase());
     emit roundStopped(flag, stop.round, winners);
     if (lastRound) {
         closeLevel(level);
@@ -900,29 +909,17 @@ PressAnswer DrawEvent::startRedraw(const QList<int> &ticked, bool confirmed)
         return refused(PressAnswer::Reason::TooFewPeople, 6, QStringLiteral("剩余人数不足"),
                        QStringLiteral("剩余人数不足，无法补抽！"));
     }
-    if (!redraw.rolling)
-        return performed(6); // nobody ticked
-    m_endPause->stop();
-    m_endPauseRunning = false;
-    m_shownNames.clear();
-    setPhase(Phase::RedrawRolling);
-    m_tickClock->setEnabled(true);
-    emit rollStarted(redraw.level, true);
-    return performed(6);
+    if (redraw.rolling)
+        enterRoll(Phase::RedrawRolling, redraw.level);
+    return performed(6); // or nobody was ticked
 }
 
 void DrawEvent::performRedrawStop()
 {
-    m_tickClock->setEnabled(false);
     const int level = redraw.level;
     const int round = redraw.round;
     QList<Journal::Winner> replacements;
-    const bool counted = recordRedrawStop(&replacements);
-    if (record.hasEnded())
-        startEndPause();
-    setPhase(restingPhase());
-    if (!counted) {
-        m_shownNames.clear();
+    if (!leaveRoll(recordRedrawStop(&replacements))) {
         emit stopNotRecorded(true);
         return;
     }

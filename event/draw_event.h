@@ -304,6 +304,9 @@ private:
     void performStart(int flag);
     void performStop(int flag);
     void performRedrawStop();
+    // A level's roll and a 补抽 begin and end alike; they differ in what they record.
+    void enterRoll(Phase rolling, int level);
+    bool leaveRoll(bool counted); // false when the stop was not counted
     void startEndPause();
     void onEndPauseOver();
     // The phase between rolls: Idle, or EndPause/Finished once the event has ended.

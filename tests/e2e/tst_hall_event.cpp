@@ -217,12 +217,11 @@ HallTest::Reply tap(quint16 port, Remote &remote)
 {
     const QString seq = QString::number(++remote.seq);
     return HallTest::offMainThread([port, remote, seq] {
-        return HallTest::postForm(
-            port, "/remote/press",
-            {{"seq", seq},
-             {"clock", QString::number(QDateTime::currentMSecsSinceEpoch())},
-             {"token", remote.token}},
-            remote.cookie);
+        return HallTest::postForm(port, "/remote/press",
+                                  {{"seq", seq},
+                                   {"clock", QString::number(QDateTime::currentMSecsSinceEpoch())},
+                                   {"token", remote.token}},
+                                  remote.cookie);
     });
 }
 
@@ -278,8 +277,9 @@ void TestHallEvent::aLevelTooFewCheckedInIsNotOffered()
     const quint16 port = server.port();
     // Two present: too few for a round of two (a roll needs two more than it draws).
     for (int k : {1, 2})
-        QVERIFY(m_room->checkInByHand(QStringLiteral("P000%1").arg(k), QStringLiteral("名字%1").arg(k))
-                    .startsWith(QStringLiteral("签到成功")));
+        QVERIFY(
+            m_room->checkInByHand(QStringLiteral("P000%1").arg(k), QStringLiteral("名字%1").arg(k))
+                .startsWith(QStringLiteral("签到成功")));
     DrawEvent &event = m_stage->form().event();
     event.presentOnly = {false, false, true}; // the third prize only among those present
     m_stage->unlock();
@@ -292,7 +292,8 @@ void TestHallEvent::aLevelTooFewCheckedInIsNotOffered()
     QCOMPARE(state.status, 200);
     QVERIFY(!jsonOf(state).value("pressable").toBool());
     const QString why = jsonOf(state).value("nextPress").toString();
-    QVERIFY2(why.startsWith(QStringLiteral("已签到的人不够一轮：需要 4 人，还有 ")), qPrintable(why));
+    QVERIFY2(why.startsWith(QStringLiteral("已签到的人不够一轮：需要 4 人，还有 ")),
+             qPrintable(why));
     const HallTest::Reply refused = tap(port, remote);
     QCOMPARE(refused.status, 200);
     QVERIFY(!jsonOf(refused).value("done").toBool());
