@@ -269,12 +269,12 @@ int main(int argc, char *argv[])
     settle.start();
     while (settle.elapsed() < 700)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const bool rollingBefore = stage->presenterSituation().rolling;
+    const bool rollingBefore = stage->isRolling();
     QElapsedTimer tapClock;
     tapClock.start();
     const HallTest::Reply second = tap(2);
     const double tapMs = double(tapClock.nsecsElapsed()) / 1e6;
-    const bool rollingAfter = stage->presenterSituation().rolling;
+    const bool rollingAfter = stage->isRolling();
 
     std::vector<double> tickIntervals(rollTicks.begin(), rollTicks.end());
     const auto [least, most] = std::minmax_element(tickIntervals.begin(), tickIntervals.end());
