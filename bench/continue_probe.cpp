@@ -56,6 +56,7 @@ int main(int argc, char *argv[])
         stage->minimumRollMs = 0; // every stop right after its roll's first frame
         stage->prizeSettings()->ok_Click();
         stage->Command1_Click();
+        stage->event().unlock(); // the start lock passed
         auto drawRound = [stage](void (MainForm::*level)()) {
             (stage->*level)();
             stage->Timer1_Timer();

@@ -183,8 +183,8 @@ int main(int argc, char *argv[])
 
     std::vector<double> ticks;
     QElapsedTimer tickClock;
-    auto *timer = stage->findChild<IntervalTimer *>(QStringLiteral("Timer1"));
-    QObject::connect(timer, &IntervalTimer::Timer, [&] {
+    // The roll's own clock: each tick's names as they reach the stage.
+    QObject::connect(&stage->event(), &DrawEvent::ticked, [&] {
         if (tickClock.isValid())
             ticks.push_back(double(tickClock.nsecsElapsed()) / 1e6);
         tickClock.restart();
