@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "dialogs/public_numbers_form.h"
@@ -180,7 +181,10 @@ void TestReplayEvent::drawWholeEvent()
     drawRound(2, 4);
     drawRound(2, 1);
     drawRound(1, 7);
-    // The record's code the hall photographs at the end already includes the secret's reveal.
+    // The record's code the hall photographs at the end; the secret is revealed after it, at
+    // 关闭, once no 补抽 can follow.
+    QVERIFY(Journal::read(m_dir->read(QFileInfo(Journal::journalPathFor(results())).fileName()))
+                .secret.isEmpty());
     m_finalCode = m_stage->text(QStringLiteral("recordCode")).section(u'：', 1);
     QVERIFY(m_stage->closeProgram());
 }
@@ -208,7 +212,15 @@ void TestReplayEvent::wholeEventIsRecomputed()
     QVERIFY(outcome.report.contains(
         QStringLiteral("复算：5 轮抽奖和 1 次补抽的中奖者都与复算结果一致")));
     QVERIFY(outcome.report.contains(QStringLiteral("承诺码与拍下的一致")));
-    QVERIFY(outcome.report.contains(QStringLiteral("记录校验码与最后一条记录一致")));
+    QVERIFY(std::any_of(outcome.report.begin(), outcome.report.end(), [](const QString &line) {
+        return line.endsWith(QStringLiteral("其后只有公开抽奖密钥的记录"));
+    }));
+    QVERIFY(outcome.report.contains(QStringLiteral("抽奖算法：lumora/2（每轮和每次补抽的中奖者由"
+                                                   "其位置的抽奖号码决定，与停止的时刻无关）")));
+    // The roll killed mid-draw is named; it changed nothing.
+    QVERIFY(outcome.report.contains(QStringLiteral("第 4 次滚动未停止（程序中断）：不影响结果"
+                                                   "（二等奖，%1 开始）")
+                                        .arg(h.rolls.value(3).time)));
     options.commitment = QStringLiteral("0000 1111 2222 3333");
     QCOMPARE(verify(options).exitCode, 1);
 
