@@ -941,6 +941,11 @@ PressAnswer DrawEvent::startRedraw(const QList<int> &ticked, bool confirmed)
         return ask;
     }
     m_lastPressFrom = PressFrom::Mouse;
+    if (record.hasRevealed() && drawsBySlot()) {
+        return refused(PressAnswer::Reason::NothingToPress, 6,
+                       QStringLiteral("抽奖密钥已公开，不能再补抽"),
+                       QStringLiteral("抽奖密钥已公开，不能再补抽。"));
+    }
     if (!beginRedraw(ticked)) {
         return refused(PressAnswer::Reason::TooFewPeople, 6, QStringLiteral("剩余人数不足"),
                        QStringLiteral("剩余人数不足，无法补抽！"));

@@ -227,8 +227,9 @@ std::vector<std::int32_t> smallestTickets(const QByteArray &slotKey,
     if (n <= 0 || slotKey.size() != 32)
         return {};
     const size_t kept = size_t(n);
-    // A large pool is ranked in two halves at once: the machine's second core halves the wait.
-    constexpr size_t kSplitAbove = 200000;
+    // A pool of thousands is ranked in two halves at once: a second core halves the wait, at
+    // the cost of one thread started.
+    constexpr size_t kSplitAbove = 4096;
     std::vector<Ranked> all;
     if (positions.size() > kSplitAbove) {
         const size_t middle = positions.size() / 2;

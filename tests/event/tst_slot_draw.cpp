@@ -354,6 +354,26 @@ void TestSlotDraw::theSecretIsNotRevealedWhileARedrawCanFollow()
     QCOMPARE(history().secret, m_secret);
     QVERIFY(!m_event->canEndAndReveal());
     QCOMPARE(Verify::verifyEvent(m_results, QString(), Roster::poolEntries).exitCode, 0);
+    // No 补抽 after it; one recorded after it anyway (by its slot's tickets) fails the check.
+    const PressAnswer refused = m_event->startRedraw({0});
+    QVERIFY(!refused.performed());
+    QCOMPARE(refused.why, QStringLiteral("抽奖密钥已公开，不能再补抽"));
+    const Journal::History h = history();
+    const Journal::Entry &last = h.entries.last();
+    std::vector<std::int32_t> candidates;
+    for (qint64 p = 0; p < m_pool.size(); ++p) {
+        if (!h.wonIndices().contains(p))
+            candidates.push_back(std::int32_t(p));
+    }
+    const QByteArray seed = DrawReplay::seedOf(*h.start, m_secret, h.publicNumbers);
+    const std::int32_t k = KeyedDraw::smallestTickets(
+        KeyedDraw::slotKey(seed, KeyedDraw::slotLabel(last.level, last.round, 1)), candidates,
+        1)[0];
+    QVERIFY(m_event->record.recordRedraw(last.level, last.round, last.winners,
+                                         {{m_pool[candidates[size_t(k)]], candidates[size_t(k)]}},
+                                         h.lastRoll + 1, 1));
+    const Verify::Outcome late = Verify::verifyEvent(m_results, QString(), Roster::poolEntries);
+    QCOMPARE(late.report.last(), QStringLiteral("核验失败：抽奖密钥在最后一次抽取之前已公开"));
 }
 
 QTEST_MAIN(TestSlotDraw)
