@@ -230,7 +230,19 @@ void ConsoleWindow::buildControls()
     m_secret = valueLabel(QStringLiteral("抽奖密钥"), this);
     m_secret->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_secret->setWordWrap(true);
-    operatorFacts->addRow(QStringLiteral("抽奖密钥："), m_secret);
+    m_endAndReveal = new QPushButton(QStringLiteral("结束并公开密钥"), this);
+    m_endAndReveal->setObjectName(QStringLiteral("结束并公开密钥"));
+    m_endAndReveal->setToolTip(
+        QStringLiteral("所有轮次已抽完：结束抽奖并公开抽奖密钥，之后不能再补抽"));
+    m_endAndRevealArmed = new QTimer(this);
+    m_endAndRevealArmed->setSingleShot(true);
+    m_endAndRevealArmed->setInterval(5000);
+    connect(m_endAndRevealArmed, &QTimer::timeout, this, &ConsoleWindow::refresh);
+    connect(m_endAndReveal, &QPushButton::clicked, this, &ConsoleWindow::endAndRevealClicked);
+    auto *secretRow = new QHBoxLayout;
+    secretRow->addWidget(m_secret, 1);
+    secretRow->addWidget(m_endAndReveal);
+    operatorFacts->addRow(QStringLiteral("抽奖密钥："), secretRow);
     right->addLayout(operatorFacts);
     // The log and the hall's phones share the room below, a tab each.
     m_tabs = new QTabWidget(this);
@@ -331,6 +343,10 @@ void ConsoleWindow::refresh()
     m_commitment->setText(summary.commitment);
     m_secret->setText(summary.secret);
     m_publicNumbers->setEnabled(m_event.publicNumbersOpen());
+    m_endAndReveal->setEnabled(m_event.canEndAndReveal());
+    m_endAndReveal->setText(m_endAndRevealArmed->isActive() && m_event.canEndAndReveal()
+                                ? QStringLiteral("再按一次：结束并公开")
+                                : QStringLiteral("结束并公开密钥"));
     {
         // The levels' ticks set from the event here are not the operator's.
         const QSignalBlocker quiet(m_levels);
@@ -456,4 +472,16 @@ void ConsoleWindow::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_refresh->stop();
+}
+
+void ConsoleWindow::endAndRevealClicked()
+{
+    // No 补抽 can follow: a second click, within five seconds, confirms.
+    if (!m_endAndRevealArmed->isActive()) {
+        m_endAndRevealArmed->start();
+    } else {
+        m_endAndRevealArmed->stop();
+        m_event.endAndReveal();
+    }
+    refresh();
 }

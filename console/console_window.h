@@ -94,6 +94,10 @@ private:
     QLabel *m_recordCode = nullptr;
     QLabel *m_commitment = nullptr;
     QLabel *m_secret = nullptr;
+    // "结束并公开密钥": a first click asks, a second within a few seconds ends the event.
+    QPushButton *m_endAndReveal = nullptr;
+    QTimer *m_endAndRevealArmed = nullptr;
+    void endAndRevealClicked();
     QPushButton *m_publicNumbers = nullptr;
     QLabel *m_keys = nullptr;
     QLabel *m_lastKeyLabel = nullptr;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/window_setup.h"
+#include "event/public_numbers.h"
 
 PublicNumbersForm::PublicNumbersForm(const QString &current, QWidget *parent) : QWidget(parent)
 {
@@ -18,7 +19,12 @@ PublicNumbersForm::PublicNumbersForm(const QString &current, QWidget *parent) : 
     prompt->setWordWrap(true);
     m_text = new QLineEdit(current, this);
     m_text->setObjectName(QStringLiteral("text"));
-    m_text->setMaxLength(kMaxLength);
+    // The limit counts characters (see PublicNumbers::check); the field only keeps pastes sane.
+    m_text->setMaxLength(kMaxLength * 5);
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName(QStringLiteral("refusal"));
+    m_refusal->setWordWrap(true);
+    m_refusal->setVisible(false);
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("ok"));
     ok->setDefault(true);
@@ -31,6 +37,7 @@ PublicNumbersForm::PublicNumbersForm(const QString &current, QWidget *parent) : 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(prompt);
     layout->addWidget(m_text);
+    layout->addWidget(m_refusal);
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &PublicNumbersForm::ok_Click);
     connect(m_text, &QLineEdit::returnPressed, this, &PublicNumbersForm::ok_Click);
@@ -45,6 +52,14 @@ void PublicNumbersForm::showForward()
 
 void PublicNumbersForm::ok_Click()
 {
-    emit confirmed(m_text->text());
+    // Text the seed cannot take is refused here, the window stays open with what was typed.
+    const PublicNumbers::Checked checked = PublicNumbers::check(m_text->text());
+    if (!checked.refusal.isEmpty()) {
+        m_refusal->setText(checked.refusal);
+        m_refusal->setVisible(true);
+        return;
+    }
+    m_refusal->setVisible(false);
+    emit confirmed(checked.text);
     close();
 }

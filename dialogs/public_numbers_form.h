@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 
 // "现场公证数字": the numbers the hall produced before the draw (dice thrown by guests, digits read
@@ -10,7 +11,7 @@ class PublicNumbersForm : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int kMaxLength = 200;
+    static constexpr int kMaxLength = 200; // characters, as PublicNumbers::kMaxCharacters
 
     explicit PublicNumbersForm(const QString &current, QWidget *parent = nullptr);
     void showForward();
@@ -23,5 +24,6 @@ public slots:
 
 private:
     QLineEdit *m_text = nullptr;
+    QLabel *m_refusal = nullptr; // why the text was refused
     bool m_shownBefore = false;
 };

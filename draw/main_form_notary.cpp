@@ -46,8 +46,17 @@ void MainForm::showCommitment()
 
 void MainForm::openPublicNumbers()
 {
-    if (!m_event->publicNumbersOpen())
+    if (!m_event->publicNumbersOpen()) {
+        // Every round drawn, F3 is 结束并公开密钥 for a stage without a console.
+        if (m_event->canEndAndReveal() &&
+            showMessage(QStringLiteral("结束抽奖并公开抽奖密钥吗？之后不能再补抽。"),
+                        QStringLiteral("结束并公开密钥"), MessageBoxService::Icon::None,
+                        MessageBoxService::Buttons::OkCancel) == MessageBoxService::Answer::Ok) {
+            m_event->endAndReveal();
+            showRecordCode(); // the code the hall photographs includes the reveal
+        }
         return;
+    }
     // A closed window is made anew, showing the numbers as they now stand.
     if (m_publicNumbers && m_publicNumbers->isHidden())
         delete m_publicNumbers.data();

@@ -159,8 +159,10 @@ void MainForm::readRoster()
     // The draw's secret, committed now; tests that fix the clock's source draw without one.
     const QByteArray secret =
         RandomSource::shared().isFixed() ? QByteArray() : KeyedDraw::newSecret();
-    if (!secret.isEmpty())
+    if (!secret.isEmpty()) {
         start.commitment = KeyedDraw::commitmentOf(secret);
+        start.draw = QString::fromLatin1(KeyedDraw::kSlotDraw); // winners fixed by their slots
+    }
     if (!m_record.start(resultsPath, start, secret)) {
         // The event cannot be drawn without its record: nothing is loaded and no file is left,
         // so the operator can mend the disk and load again.

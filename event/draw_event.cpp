@@ -6,6 +6,7 @@
 
 #include "event/event_log.h"
 #include "event/prize_levels.h"
+#include "event/public_numbers.h"
 #include "event/random_pick.h"
 #include "record/draw_replay.h"
 #include "record/keyed_draw.h"
@@ -234,7 +235,10 @@ bool DrawEvent::setPublicNumbers(const QString &text)
 {
     if (!publicNumbersOpen())
         return false;
-    const QString trimmed = text.trimmed();
+    const PublicNumbers::Checked checked = PublicNumbers::check(text);
+    if (!checked.refusal.isEmpty())
+        return false; // the window refuses such text before it comes here
+    const QString trimmed = checked.text;
     if (!record.recordPublicNumbers(trimmed))
         return false;
     publicNumbers = trimmed;
@@ -381,6 +385,10 @@ void DrawEvent::beginRoll(const PrizeLevel &level)
     tickNumber = 0;
     rollPresent = drawsPresentOnly(level.flag) ? checkIns.count() : -1;
     record.recordRoll(level.flag, recordedRoll());
+    if (drawsBySlot()) {
+        const int round = roundsConfigured(level.flag) - roundsLeft(level.flag) + 1;
+        startRanking(level.flag, round, 0, winnersPerRound(level.flag));
+    }
 }
 
 DrawEvent::Stop DrawEvent::recordStop(const PrizeLevel &level)
@@ -431,6 +439,36 @@ void DrawEvent::fixSeed()
         seed = DrawReplay::seedOf(m_start, secret, publicNumbers);
 }
 
+void DrawEvent::startRanking(int level, int round, int redrawNumber, qint32 count)
+{
+    // The candidates as the roll starts: the pool less every winner, those who may win the
+    // level, and those present when it draws only among them.
+    m_rankCandidates = drawablePositions(level);
+    std::vector<std::int32_t> positions;
+    positions.reserve(m_rankCandidates.size());
+    for (const qint32 index : m_rankCandidates)
+        positions.push_back(poolOrigin[size_t(index)]);
+    const QByteArray key =
+        KeyedDraw::slotKey(seed, KeyedDraw::slotLabel(level, round, redrawNumber));
+    m_ranking = std::async(std::launch::async, [key, positions = std::move(positions), count] {
+        return KeyedDraw::smallestTickets(key, positions, count);
+    });
+}
+
+void DrawEvent::showSlotWinners()
+{
+    if (!m_ranking.valid())
+        return;
+    lastPicks.clear();
+    m_shownNames.clear();
+    for (const std::int32_t k : m_ranking.get()) {
+        const qint32 index = m_rankCandidates[size_t(k)];
+        lastPicks.push_back(index);
+        m_shownNames.append(ST[index]);
+    }
+    m_rankCandidates.clear();
+}
+
 void DrawEvent::unlock()
 {
     // The seed is fixed now: the public numbers confirmed until this moment are in it.
@@ -455,6 +493,8 @@ void DrawEvent::unlock()
 
 bool DrawEvent::beginRedraw(const QList<int> &ticked)
 {
+    if (record.hasRevealed() && drawsBySlot())
+        return false; // the secret is public: a slot drawn now could be chosen
     if (eligibleUpperBound(redraw.level) + 1 < ticked.size())
         return false;
     redraw.absent.clear();
@@ -479,6 +519,10 @@ bool DrawEvent::beginRedraw(const QList<int> &ticked)
     rollPresent = drawsPresentOnly(redraw.level) ? checkIns.count() : -1;
     if (!seed.isEmpty())
         record.recordRedrawRoll(redraw.level, redraw.round, rollNumber);
+    if (drawsBySlot()) {
+        startRanking(redraw.level, redraw.round, redraw.redrawsCounted + 1,
+                     qint32(redraw.absent.size()));
+    }
     return true;
 }
 
@@ -511,6 +555,7 @@ bool DrawEvent::recordRedrawStop(QList<Journal::Winner> *replacements)
     takeShownFromPool();
     // The round as it now stands; a replacement who is absent too can be redrawn in turn.
     replaceStanding(redraw.absent, *replacements);
+    ++redraw.redrawsCounted;
     redraw.winners = *replacements;
     redraw.absent.clear();
     setEnabled(6, !redraw.winners.isEmpty());
@@ -617,6 +662,7 @@ void DrawEvent::continueFrom(const Record::UnfinishedEvent &event, Roster::Pool 
                     redraw.standing.append({w, false});
             } else {
                 replaceStanding(entry.absent, entry.winners);
+                ++redraw.redrawsCounted;
             }
         }
     }
@@ -869,6 +915,9 @@ QString DrawEvent::shownText() const
 void DrawEvent::performStop(int flag)
 {
     const PrizeLevel &level = prizeLevel(flag);
+    m_tickClock->setEnabled(false);
+    if (drawsBySlot())
+        showSlotWinners(); // the slot's winners, whatever the tick
     const Stop stop = recordStop(level);
     if (!leaveRoll(stop.counted)) {
         emit stopNotRecorded(false);
@@ -882,8 +931,8 @@ void DrawEvent::performStop(int flag)
     if (lastRound) {
         closeLevel(level);
         if (level.endsEvent) {
+            // The secret stays unrevealed while a 补抽 can follow: it foretells every slot.
             record.endEvent();
-            revealIfFinished();
             startEndPause();
             setPhase(restingPhase());
             emit eventEnded();
@@ -905,6 +954,11 @@ PressAnswer DrawEvent::startRedraw(const QList<int> &ticked, bool confirmed)
         return ask;
     }
     m_lastPressFrom = PressFrom::Mouse;
+    if (record.hasRevealed() && drawsBySlot()) {
+        return refused(PressAnswer::Reason::NothingToPress, 6,
+                       QStringLiteral("抽奖密钥已公开，不能再补抽"),
+                       QStringLiteral("抽奖密钥已公开，不能再补抽。"));
+    }
     if (!beginRedraw(ticked)) {
         return refused(PressAnswer::Reason::TooFewPeople, 6, QStringLiteral("剩余人数不足"),
                        QStringLiteral("剩余人数不足，无法补抽！"));
@@ -919,6 +973,9 @@ void DrawEvent::performRedrawStop()
     const int level = redraw.level;
     const int round = redraw.round;
     QList<Journal::Winner> replacements;
+    m_tickClock->setEnabled(false);
+    if (drawsBySlot())
+        showSlotWinners();
     if (!leaveRoll(recordRedrawStop(&replacements))) {
         emit stopNotRecorded(true);
         return;
@@ -939,6 +996,23 @@ void DrawEvent::onEndPauseOver()
         return; // the roll's stop starts the pause again
     setPhase(restingPhase());
     emit resultsDue();
+}
+
+bool DrawEvent::canEndAndReveal() const
+{
+    return !str2.isEmpty() && !secret.isEmpty() && !record.hasRevealed() && !isRolling() &&
+           !m_redrawWindowOpen && roundsLeft(1) == 0 && roundsLeft(2) == 0 && roundsLeft(3) == 0;
+}
+
+bool DrawEvent::endAndReveal()
+{
+    if (!canEndAndReveal() || !record.reveal(secret))
+        return false;
+    // Nothing is drawn after the reveal: the last round can no longer be redrawn.
+    redraw = Redraw();
+    setEnabled(6, false);
+    emit phaseChanged(m_phase);
+    return true;
 }
 
 void DrawEvent::revealIfFinished()

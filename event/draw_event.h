@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -122,6 +123,7 @@ public:
         QList<std::pair<Journal::Winner, bool>> standing;
         bool rolling = false;
         std::array<bool, 3> levelsEnabled{}; // the level buttons before the redraw
+        int redrawsCounted = 0;              // of this round: the next 补抽's slot is one more
     } redraw;
 
     // The draw anyone can recompute: the secret committed at the roster's load, the hall's
@@ -142,8 +144,17 @@ public:
     }
     // The secret made public in the journal: at the end of a finished event and at its close.
     void revealSecret();
-    // The secret made public when nothing is left to draw (the last round, 关闭).
+    // The secret made public when nothing is left to draw: at 关闭 once every level's rounds
+    // are drawn. Never while a stop can follow: it foretells every slot still to come.
     void revealIfFinished();
+    // "结束并公开密钥": every round drawn and no roll running, the event ends here (no 补抽
+    // after it) and its secret is made public. False when a draw could still follow or the
+    // reveal never reached the disk.
+    bool canEndAndReveal() const;
+    bool endAndReveal();
+    // The event draws by slots (lumora/2): a stop shows and records its slot's winners, the
+    // smallest tickets among the roll's candidates; the ticks are only the show.
+    bool drawsBySlot() const { return m_start.drawsBySlot() && !seed.isEmpty(); }
     // "1a2b 3c4d 5e6f 7a8b": the 承诺码 as the hall photographs it; empty without one.
     QString commitmentCode() const;
 
@@ -341,6 +352,13 @@ private:
     qint64 recordedTick() const { return seed.isEmpty() ? 0 : tickNumber; }
     // The seed from the secret, the event's record and the public numbers, once.
     void fixSeed();
+    // The running roll's slot ranked off the UI thread from its start, so that a stop with a
+    // large pool shows at once: its candidates (pool indices) and their smallest tickets.
+    void startRanking(int level, int round, int redrawNumber, qint32 count);
+    // The slot's winners become the stop's names (lastPicks and the names shown).
+    void showSlotWinners();
+    std::vector<qint32> m_rankCandidates;
+    std::future<std::vector<std::int32_t>> m_ranking;
     Journal::EventStart m_start; // as recorded, for the seed
 
     std::array<Button, kButtons> m_buttons;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <vector>
 
 #include "record/keyed_draw.h"
@@ -73,6 +74,8 @@ QByteArray seedOf(const Journal::EventStart &start, const QByteArray &secret,
                   const QString &publicNumbers)
 {
     KeyedDraw::SeedInputs in;
+    if (start.drawsBySlot())
+        in.tag = KeyedDraw::kSlotSeedTag;
     in.rosterSha256 = start.rosterSha256;
     if (start.source.isSheet())
         in.rulesSha256 = Journal::rulesFingerprint(start.source, start.rules);
@@ -89,9 +92,13 @@ QByteArray seedOf(const Journal::EventStart &start, const QByteArray &secret,
 
 QList<Recomputed> replay(const QByteArray &seed, const QList<Journal::Entry> &entries,
                          qint64 poolSize, const QStringList &groups,
-                         const Roster::PrizeRules &rules, const QList<Journal::CheckIn> &checkIns)
+                         const Roster::PrizeRules &rules, const QList<Journal::CheckIn> &checkIns,
+                         bool bySlot)
 {
+    std::map<std::pair<int, int>, int> redrawsOf; // by level and round
     std::vector<RemainingPositions> levels;
+    // By level: who may still win it (the slots walk the whole pool in loaded order).
+    std::array<std::vector<bool>, 3> stillIn;
     for (int level = 1; level <= 3; ++level) {
         std::vector<bool> may(size_t(poolSize), true);
         if (!groups.isEmpty()) {
@@ -99,6 +106,7 @@ QList<Recomputed> replay(const QByteArray &seed, const QList<Journal::Entry> &en
                 may[size_t(p)] = rules.mayWin(level, groups.value(p));
         }
         levels.emplace_back(may);
+        stillIn[size_t(level - 1)] = std::move(may);
     }
     QList<Recomputed> out;
     for (const Journal::Entry &e : entries) {
@@ -106,7 +114,31 @@ QList<Recomputed> replay(const QByteArray &seed, const QList<Journal::Entry> &en
         r.entry = &e;
         RemainingPositions &pool = levels[size_t(e.level - 1)];
         const qint32 n = qint32(e.winners.size());
-        if (e.present < 0) {
+        if (bySlot) {
+            int redraw = 0;
+            if (e.kind == Journal::Entry::Kind::Redraw)
+                redraw = ++redrawsOf[{e.level, e.round}];
+            r.slot = KeyedDraw::slotLabel(e.level, e.round, redraw);
+            const std::vector<bool> &in = stillIn[size_t(e.level - 1)];
+            auto isIn = [&](qint64 p) { return p >= 0 && p < poolSize && in[size_t(p)]; };
+            std::vector<std::int32_t> candidates;
+            if (e.present < 0) {
+                candidates.reserve(size_t(pool.count()));
+                for (qint64 p = 0; p < poolSize; ++p) {
+                    if (in[size_t(p)])
+                        candidates.push_back(std::int32_t(p));
+                }
+            } else {
+                for (qsizetype k = 0; k < checkIns.size() && k < e.present; ++k) {
+                    if (isIn(checkIns[k].position))
+                        candidates.push_back(std::int32_t(checkIns[k].position));
+                }
+                std::sort(candidates.begin(), candidates.end());
+            }
+            const QByteArray key = KeyedDraw::slotKey(seed, r.slot);
+            for (const std::int32_t k : KeyedDraw::smallestTickets(key, candidates, n))
+                r.positions.append(candidates[size_t(k)]);
+        } else if (e.present < 0) {
             for (const std::int32_t k :
                  KeyedDraw::tickPicks(seed, e.roll, e.tick, qint32(pool.count()), n))
                 r.positions.append(pool.kth(k));
@@ -131,6 +163,10 @@ QList<Recomputed> replay(const QByteArray &seed, const QList<Journal::Entry> &en
         for (const Journal::Winner &w : e.winners) {
             for (RemainingPositions &level : levels)
                 level.remove(w.index);
+            for (std::vector<bool> &in : stillIn) {
+                if (w.index >= 0 && w.index < poolSize)
+                    in[size_t(w.index)] = false;
+            }
         }
     }
     return out;

@@ -184,6 +184,12 @@ std::optional<EventStart> readEventStart(const QJsonObject &o)
         if (!isHex64(s.commitment))
             return std::nullopt;
     }
+    if (o.contains(QStringLiteral("draw"))) {
+        // Only a draw this program knows: a record of another would be replayed wrongly.
+        s.draw = o.value(QStringLiteral("draw")).toString();
+        if (!s.drawsBySlot() || s.commitment.isEmpty())
+            return std::nullopt;
+    }
     if (o.contains(QStringLiteral("sheet"))) {
         const auto sheet = sheetFrom(o.value(QStringLiteral("sheet")));
         if (!sheet)
@@ -530,6 +536,7 @@ History read(const QByteArray &bytes)
                  (!h.entries.isEmpty() && entry->roll <= h.entries.last().roll)))
                 return fail(QStringLiteral("停止记录的滚动编号不对"));
             h.lastRoll = std::max(h.lastRoll, entry->roll);
+            h.drawnAfterReveal = h.drawnAfterReveal || !h.secret.isEmpty();
             h.entries.append(*entry);
             h.voided.reset();
             h.rolledAfterLastStop = false;
@@ -546,6 +553,7 @@ History read(const QByteArray &bytes)
                     h.entries.size() >= 2 ? &h.entries[h.entries.size() - 2] : nullptr;
                 tally->undo(h.entries.last(), before);
                 h.voided = h.entries.takeLast();
+                h.voidedEntries.append(*h.voided);
                 ++h.voidedCount;
                 h.workbookEntries = std::min(h.workbookEntries, h.entries.size());
                 // A voided round's stop ended a level's roll; a voided redraw can be made again.
@@ -561,7 +569,11 @@ History read(const QByteArray &bytes)
                 if (!roll || *roll <= h.lastRoll)
                     return fail(QStringLiteral("抽奖开始记录的滚动编号不对"));
                 h.lastRoll = *roll;
+                h.rolls.append({*roll, int(o.value(QStringLiteral("level")).toInt()),
+                                int(o.value(QStringLiteral("round")).toInt()),
+                                o.value(QStringLiteral("time")).toString()});
             }
+            h.drawnAfterReveal = h.drawnAfterReveal || !h.secret.isEmpty();
             if (kind == QStringLiteral("roll"))
                 h.rolledAfterLastStop = true;
         } else if (kind == QStringLiteral("checkin")) {
@@ -584,6 +596,7 @@ History read(const QByteArray &bytes)
                 return fail(QStringLiteral("现场公证数字记录在抽奖开始之后"));
             h.publicNumbers = text.toString();
             ++h.publicCount;
+            h.publicTexts.append({text.toString(), o.value(QStringLiteral("time")).toString()});
         } else if (kind == QStringLiteral("reveal")) {
             const QString secret = o.value(QStringLiteral("secret")).toString();
             if (!isHex64(secret))
@@ -654,6 +667,8 @@ QJsonObject eventRecord(const EventStart &s)
     };
     if (!s.commitment.isEmpty())
         o.insert(QStringLiteral("commitment"), s.commitment);
+    if (!s.draw.isEmpty())
+        o.insert(QStringLiteral("draw"), s.draw);
     // A .vok event's record stays as it always was.
     if (s.source.isSheet())
         o.insert(QStringLiteral("sheet"), sheetObject(s.source, s.rules));

@@ -53,6 +53,10 @@ struct EventStart
     Roster::Source source;            // how the pool was made from the roster file
     Roster::PrizeRules rules;         // who may win which level (a sheet's groups)
     QString commitment; // hex SHA-256 of the event's secret (承诺码); empty: drawn without a seed
+    // How the winners follow from the seed: "lumora/2" (by their slots' tickets); empty for an
+    // event drawn by the stop's tick (lumora/1), whose record has no such member.
+    QString draw;
+    bool drawsBySlot() const { return draw == QLatin1String("lumora/2"); }
 
     qint16 configuredRounds(int level) const { return counters[size_t(level - 1)]; }
     qint16 winnersPerRound(int level) const { return counters[size_t(6 + level - 1)]; }
@@ -116,6 +120,21 @@ struct History
     // The hall's public numbers as last confirmed before the first roll, and how often given.
     QString publicNumbers;
     int publicCount = 0;
+    // Every text given, in order, with its time: the last one counts.
+    QList<std::pair<QString, QString>> publicTexts;
+    // Every numbered roll started: a level's, or a 补抽 of a round (round > 0).
+    struct RollStart
+    {
+        qint64 roll = 0;
+        int level = 0;
+        int round = 0;
+        QString time;
+    };
+    QList<RollStart> rolls;
+    QList<Entry> voidedEntries; // every entry a `continued` record voided, in order
+    // Entries and rolls after the secret's reveal: a draw that followed it could have been
+    // chosen by whoever read it.
+    bool drawnAfterReveal = false;
     qint64 lastRoll = 0;      // the highest roll number started
     QByteArray secret;        // the event's secret, once revealed (raw bytes)
     bool tornTail = false;    // the last line was incomplete and is ignored

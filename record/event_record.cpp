@@ -229,6 +229,19 @@ QByteArray secretOf(const Journal::History &history, const QString &resultsPath)
     return KeyedDraw::commitmentOf(secret) == history.start->commitment ? secret : QByteArray();
 }
 
+bool secretFileMatches(const Journal::History &history, const QString &resultsPath)
+{
+    if (!history.start || history.start->commitment.isEmpty())
+        return true;
+    QFile file(secretPathFor(resultsPath));
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // unreadable here: nothing to compare
+    return KeyedDraw::commitmentOf(file.read(KeyedDraw::kSecretBytes + 1)) ==
+           history.start->commitment;
+}
+
 QString nowText()
 {
     return QDateTime::currentDateTime().toString(Qt::ISODate);
@@ -263,8 +276,11 @@ bool EventRecord::start(const QString &resultsPath, const Journal::EventStart &s
         // On disk before anyone sees its 承诺码, so that a crash never loses the draw's key.
         m_failedPath = secretPath;
         QFile file(secretPath);
-        const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
-                             file.write(secret) == secret.size() && syncToDisk(file);
+        // Readable by its owner only where the system allows it: it foretells every winner.
+        const bool written =
+            file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+            (file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner), true) &&
+            file.write(secret) == secret.size() && syncToDisk(file);
         file.close();
         if (!written || !syncDirectory(QFileInfo(secretPath).absolutePath())) {
             QFile::remove(secretPath);

@@ -95,6 +95,8 @@ QString secretPathFor(const QString &resultsPath);
 // The event's secret: revealed in its journal, else read from its file; empty when neither
 // holds the bytes whose SHA-256 is the 承诺码.
 QByteArray secretOf(const Journal::History &history, const QString &resultsPath);
+// False when the event's secret file is there but holds other bytes than the 承诺码's.
+bool secretFileMatches(const Journal::History &history, const QString &resultsPath);
 
 // The local time as records write it, "2026-12-10T10:24:35".
 QString nowText();

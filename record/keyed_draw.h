@@ -16,6 +16,10 @@ namespace KeyedDraw {
 
 inline constexpr int kSecretBytes = 32;
 inline constexpr char kSeedTag[] = "lumora/1 seed";
+// The draw by slots and tickets: every counted draw's winners fixed by its slot in the plan.
+// An event's record names it ("draw": "lumora/2"); a record without it drew by the tick.
+inline constexpr char kSlotDraw[] = "lumora/2";
+inline constexpr char kSlotSeedTag[] = "lumora/2 seed";
 
 struct SeedInputs
 {
@@ -30,11 +34,13 @@ struct SeedInputs
     std::array<Level, 3> plan; // first, second, third prize
     QByteArray secret;         // 32 bytes
     QString publicNumbers;     // the hall's numbers, trimmed; empty when none were given
+    QByteArray tag = kSeedTag; // kSlotSeedTag for a lumora/2 event
 };
 
 // SHA-256 over the inputs in their fixed order, each as a 4-byte big-endian length and its bytes:
-// the tag, the roster's hex SHA-256, the rules' hex fingerprint, for levels 1, 2, 3 the rounds,
-// the winners per round (decimal) and the prize, the secret, the public numbers (UTF-8).
+// the tag ("lumora/1 seed" or "lumora/2 seed"), the roster's hex SHA-256, the rules' hex
+// fingerprint, for levels 1, 2, 3 the rounds, the winners per round (decimal) and the prize, the
+// secret, the public numbers (UTF-8).
 QByteArray eventSeed(const SeedInputs &inputs);
 
 // A fresh secret from the operating system's cryptographic generator.
@@ -90,5 +96,21 @@ std::vector<std::int32_t> distinctValues(std::int32_t NumMin, std::int32_t NumMa
 // the pool holds fewer than `n`.
 std::vector<std::int32_t> tickPicks(const QByteArray &seed, qint64 roll, qint64 tick,
                                     std::int32_t size, std::int32_t n);
+
+// A counted draw's slot, fixed by the plan: "level 1 round 2" for a level's round, "level 1 round
+// 2 redraw 1" for its first 补抽 (redraw 0: the round itself).
+QByteArray slotLabel(int level, int round, int redraw = 0);
+// HMAC-SHA256(key = seed, message = "lumora/2 " + label).
+QByteArray slotKey(const QByteArray &seed, const QByteArray &label);
+// The candidate at loaded position p: the first 8 bytes of SHA-256(slot key || u32be(p)), read
+// as a big-endian integer.
+quint64 ticket(const QByteArray &slotKey, quint32 position);
+
+// The slot's winners: the indices into `positions` (loaded positions, ascending) of the `n`
+// smallest tickets, smallest first; equal tickets go by the smaller position. All of them when
+// fewer than `n` are given.
+std::vector<std::int32_t> smallestTickets(const QByteArray &slotKey,
+                                          const std::vector<std::int32_t> &positions,
+                                          std::int32_t n);
 
 } // namespace KeyedDraw

@@ -1,7 +1,9 @@
 #include "record/verify.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <numeric>
 
@@ -9,6 +11,7 @@
 #include "record/draw_replay.h"
 #include "record/event_journal.h"
 #include "record/event_record.h"
+#include "record/keyed_draw.h"
 #include "record/level_names.h"
 #include "record/workbook.h"
 #include "record/workbook_reader.h"
@@ -230,15 +233,16 @@ Replayed replayDraw(Check &check, const Journal::History &h, const QByteArray &s
     const QByteArray seed = DrawReplay::seedOf(start, secret, h.publicNumbers);
     check.say(QStringLiteral("事件种子：") + QString::fromLatin1(seed.toHex()));
     for (const Journal::Entry &e : h.entries) {
-        if (e.roll <= 0) {
+        // A slot's winners follow from the seed alone; a tick's need the stop's roll.
+        if (e.roll <= 0 && !start.drawsBySlot()) {
             out.fault =
                 Record::levelName(e.level) +
                 QStringLiteral("第 %1 轮的中奖者与复算结果不符（记录中没有滚动编号）").arg(e.round);
             return out;
         }
     }
-    const QList<DrawReplay::Recomputed> replayed =
-        DrawReplay::replay(seed, h.entries, entries.size(), groups, start.rules, h.checkIns);
+    const QList<DrawReplay::Recomputed> replayed = DrawReplay::replay(
+        seed, h.entries, entries.size(), groups, start.rules, h.checkIns, start.drawsBySlot());
     for (const DrawReplay::Recomputed &r : replayed) {
         if (!r.matches) {
             QStringList names;
@@ -256,6 +260,73 @@ Replayed replayDraw(Check &check, const Journal::History &h, const QByteArray &s
         ++(r.entry->kind == Journal::Entry::Kind::Round ? out.rounds : out.redraws);
     }
     return out;
+}
+
+// A counted or voided stop's slot, as the draw by slots labels it.
+QString slotOf(const Journal::History &h, const Journal::Entry &entry)
+{
+    int redraw = 0;
+    if (entry.kind == Journal::Entry::Kind::Redraw) {
+        for (const Journal::Entry &e : h.entries) {
+            if (&e == &entry)
+                break;
+            redraw += e.kind == Journal::Entry::Kind::Redraw && e.level == entry.level &&
+                      e.round == entry.round;
+        }
+        redraw += 1;
+    }
+    return QString::fromLatin1(KeyedDraw::slotLabel(entry.level, entry.round, redraw));
+}
+
+// Every numbered roll that no stop, counted or voided, ended: the program was stopped in it.
+QStringList unstoppedRolls(const Journal::History &h)
+{
+    QSet<qint64> stopped;
+    for (const QList<Journal::Entry> *list : {&h.entries, &h.voidedEntries}) {
+        for (const Journal::Entry &e : *list)
+            stopped.insert(e.roll);
+    }
+    QStringList lines;
+    for (const Journal::History::RollStart &roll : h.rolls) {
+        if (stopped.contains(roll.roll))
+            continue;
+        QString what = Record::levelName(roll.level);
+        if (roll.round > 0)
+            what += QStringLiteral("第 %1 轮补抽").arg(roll.round);
+        lines.append(
+            QStringLiteral("第 %1 次滚动未停止（程序中断）").arg(roll.roll) +
+            (h.start && h.start->drawsBySlot() ? QStringLiteral("：不影响结果") : QString()) +
+            QStringLiteral("（%1，%2 开始）").arg(what, roll.time));
+    }
+    return lines;
+}
+
+// The other events of the results file's folder that were set aside or never finished: a
+// notary sees every draw begun there, not only the one kept.
+QStringList otherEventsOfFolder(const QString &resultsPath)
+{
+    QStringList lines;
+    const QFileInfo own(Journal::journalPathFor(resultsPath));
+    const QDir dir = own.absoluteDir();
+    for (const QFileInfo &file :
+         dir.entryInfoList({QStringLiteral("*.jsonl")}, QDir::Files, QDir::Name)) {
+        if (file.absoluteFilePath() == own.absoluteFilePath())
+            continue;
+        const auto bytes = readWhole(file.absoluteFilePath());
+        if (!bytes)
+            continue;
+        const Journal::History other = Journal::read(*bytes);
+        if (!other.start || (!other.setAside && other.isFinished()))
+            continue;
+        lines.append(QStringLiteral("同一文件夹中另一次抽奖%1：%2，读取名单 %3，承诺码 %4")
+                         .arg(other.setAside ? QStringLiteral("已放弃（重新开始）")
+                                             : QStringLiteral("未完成"),
+                              file.fileName(), other.start->loadTime,
+                              other.start->commitment.isEmpty()
+                                  ? QStringLiteral("无")
+                                  : Record::codeOf(other.start->commitment.toLatin1())));
+    }
+    return lines;
 }
 
 } // namespace
@@ -469,6 +540,12 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
                                  .arg(h.voidedCount - (h.voided ? 1 : 0)));
     if (h.tornTail)
         interruptions.append(QStringLiteral("中断：抽奖记录的最后一行未写完，不算"));
+    interruptions.append(unstoppedRolls(h));
+    for (const Journal::Entry &e : h.voidedEntries)
+        interruptions.append(QStringLiteral("作废的停止：%1（%2）未完成，不算：%3")
+                                 .arg(describe(e), slotOf(h, e),
+                                      Journal::textsOf(e.winners).join(QStringLiteral("、"))));
+    interruptions.append(otherEventsOfFolder(resultsPath));
 
     if (const auto wrong = Record::firstPoolMismatch(h.entries, entries)) {
         return check.failed(QStringLiteral("%1 的 “%2” 不是抽奖名单第 %3 位的 “%4”")
@@ -506,6 +583,10 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
             return check.failed(QStringLiteral("这次抽奖没有承诺码"));
         check.say(QStringLiteral("这次抽奖没有承诺码（在公证复算功能之前抽取），中奖结果无法复算"));
     } else {
+        check.say(start.drawsBySlot()
+                      ? QStringLiteral("抽奖算法：lumora/2（每轮和每次补抽的中奖者由其位置的"
+                                       "抽奖号码决定，与停止的时刻无关）")
+                      : QStringLiteral("抽奖算法：lumora/1（中奖者为停止时滚动显示的名字）"));
         check.say(QStringLiteral("承诺码：") + Record::codeOf(start.commitment.toLatin1()) +
                   QStringLiteral("（完整：") + start.commitment + QStringLiteral("）"));
         if (!options.commitment.isNull()) {
@@ -517,8 +598,20 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
         }
         check.say(h.publicCount == 0 ? QStringLiteral("现场公证数字：未输入")
                                      : QStringLiteral("现场公证数字：“%1”").arg(h.publicNumbers));
+        if (h.publicTexts.size() > 1) {
+            for (qsizetype k = 0; k < h.publicTexts.size(); ++k)
+                check.say(QStringLiteral("  第 %1 次输入（%2）：“%3”%4")
+                              .arg(k + 1)
+                              .arg(h.publicTexts[k].second, h.publicTexts[k].first,
+                                   k + 1 == h.publicTexts.size() ? QStringLiteral("（以此为准）")
+                                                                 : QString()));
+        }
+        if (start.drawsBySlot() && h.drawnAfterReveal)
+            return check.failed(QStringLiteral("抽奖密钥在最后一次抽取之前已公开"));
         if (!h.secret.isEmpty() && Journal::sha256Hex(h.secret) != start.commitment)
             return check.failed(QStringLiteral("公开的抽奖密钥与承诺码不符"));
+        if (h.secret.isEmpty() && !Record::secretFileMatches(h, resultsPath))
+            return check.failed(QStringLiteral("抽奖密钥与承诺码不符"));
         const QByteArray secret = Record::secretOf(h, resultsPath);
         if (secret.isEmpty()) {
             awaitingSecret = true;

@@ -29,16 +29,16 @@
 #include "console/console_window.h"
 #include "console/screen_arrangement.h"
 #include "console/stage_screens.h"
-#include "event/presenter_rule.h"
-#include "event/prize_levels.h"
-#include "platform/fault_points.h"
-#include "platform/gui/message_box.h"
-#include "support/stage.h"
 #include "dialogs/instructions_form.h"
 #include "dialogs/prize_settings_form.h"
 #include "dialogs/public_numbers_form.h"
 #include "dialogs/redraw_form.h"
 #include "dialogs/start_lock_form.h"
+#include "event/presenter_rule.h"
+#include "event/prize_levels.h"
+#include "platform/fault_points.h"
+#include "platform/gui/message_box.h"
+#include "support/stage.h"
 
 namespace {
 
@@ -260,10 +260,22 @@ void TestConsole::aWholeEventFromTheConsole()
     QCOMPARE(console->findChild<QLabel *>(QStringLiteral("名单指纹"))->text().size(), 16);
     QCOMPARE(console->findChild<QLabel *>(QStringLiteral("记录校验码"))->text(),
              form.event().record.code());
-    // The 承诺码 and, the event finished, the secret it committed to; the numbers are closed.
+    // The 承诺码; the secret stays unrevealed while the last round can still be redrawn, until
+    // 结束并公开密钥 is pressed twice: then it is public and nothing can be drawn after it.
     QCOMPARE(console->findChild<QLabel *>(QStringLiteral("承诺码"))->text().size(), 19);
-    QCOMPARE(console->findChild<QLabel *>(QStringLiteral("抽奖密钥"))->text().remove(' '),
-             QString::fromLatin1(form.event().secret.toHex()));
+    auto *secret = console->findChild<QLabel *>(QStringLiteral("抽奖密钥"));
+    QCOMPARE(secret->text(), QStringLiteral("未公开"));
+    QVERIFY(m_stage->button(QStringLiteral("Command6"))->isEnabled());
+    auto *end = console->findChild<QPushButton *>(QStringLiteral("结束并公开密钥"));
+    QVERIFY(end && end->isEnabled());
+    QTest::mouseClick(end, Qt::LeftButton);
+    QCOMPARE(secret->text(), QStringLiteral("未公开"));
+    QCOMPARE(end->text(), QStringLiteral("再按一次：结束并公开"));
+    QTest::mouseClick(end, Qt::LeftButton);
+    QCOMPARE(secret->text().remove(' '), QString::fromLatin1(form.event().secret.toHex()));
+    QVERIFY(!end->isEnabled());
+    QVERIFY(!m_stage->button(QStringLiteral("Command6"))->isEnabled());
+    QVERIFY(!console->findChild<QPushButton *>(QStringLiteral("Command6"))->isEnabled());
     QTRY_VERIFY(console->screen()->availableGeometry().contains(console->frameGeometry()));
     QVERIFY(!console->findChild<QPushButton *>(QStringLiteral("现场公证数字…"))->isEnabled());
     // The log as the stage keeps it, each line with its time and its level.
@@ -398,9 +410,10 @@ void TestConsole::projectorUnpluggedMidRoll()
     QCOMPARE(screenOf(form.instructions()), QStringLiteral("laptop"));
     QCOMPARE(m_stage->text(QStringLiteral("Command2")), QStringLiteral("停止"));
     form.Timer1_Timer();
-    const QString shown = m_stage->text(QStringLiteral("Label1"));
     m_stage->click(&form, Stage::levelButton(3)); // stopped from the stage's own button
     QVERIFY(!form.isRolling());
+    // The names the stop shows are the round's.
+    const QString shown = m_stage->text(QStringLiteral("Label2"));
     QCOMPARE(m_stage->log().mid(1), shown.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
 
     setProjector(true);

@@ -180,7 +180,16 @@ void TestReplayEvent::drawWholeEvent()
     drawRound(2, 4);
     drawRound(2, 1);
     drawRound(1, 7);
-    // The record's code the hall photographs at the end already includes the secret's reveal.
+    // The secret stays unrevealed while the last round can be redrawn; on a stage without a
+    // console F3 ends the event and reveals it, confirmed first. The record's code the hall
+    // photographs then includes the reveal.
+    const QString journal = QFileInfo(Journal::journalPathFor(results())).fileName();
+    QVERIFY(Journal::read(m_dir->read(journal)).secret.isEmpty());
+    QVERIFY(m_stage->button(QStringLiteral("Command6"))->isEnabled());
+    m_stage->boxes.setNextAnswer(MessageBoxService::Answer::Ok);
+    QTest::keyClick(&m_stage->form(), Qt::Key_F3);
+    QVERIFY(!Journal::read(m_dir->read(journal)).secret.isEmpty());
+    QVERIFY(!m_stage->button(QStringLiteral("Command6"))->isEnabled());
     m_finalCode = m_stage->text(QStringLiteral("recordCode")).section(u'：', 1);
     QVERIFY(m_stage->closeProgram());
 }
@@ -209,6 +218,12 @@ void TestReplayEvent::wholeEventIsRecomputed()
         QStringLiteral("复算：5 轮抽奖和 1 次补抽的中奖者都与复算结果一致")));
     QVERIFY(outcome.report.contains(QStringLiteral("承诺码与拍下的一致")));
     QVERIFY(outcome.report.contains(QStringLiteral("记录校验码与最后一条记录一致")));
+    QVERIFY(outcome.report.contains(QStringLiteral("抽奖算法：lumora/2（每轮和每次补抽的中奖者由"
+                                                   "其位置的抽奖号码决定，与停止的时刻无关）")));
+    // The roll killed mid-draw is named; it changed nothing.
+    QVERIFY(outcome.report.contains(QStringLiteral("第 4 次滚动未停止（程序中断）：不影响结果"
+                                                   "（二等奖，%1 开始）")
+                                        .arg(h.rolls.value(3).time)));
     options.commitment = QStringLiteral("0000 1111 2222 3333");
     QCOMPARE(verify(options).exitCode, 1);
 

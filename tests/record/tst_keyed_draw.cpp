@@ -23,6 +23,9 @@ private slots:
     void streams();
     void picks_data();
     void picks();
+    void slotTickets_data();
+    void slotTickets();
+    void largePoolRanksAsOneByOne();
     void seedInputsEachCount();
     void commitmentIsTheSecretsSha256();
 
@@ -48,6 +51,8 @@ KeyedDraw::SeedInputs inputsOf(const QJsonObject &i)
     }
     in.secret = hex(i.value("secret"));
     in.publicNumbers = i.value("public").toString();
+    if (i.contains("tag"))
+        in.tag = i.value("tag").toString().toLatin1();
     if (i.contains("sheet")) {
         const QJsonObject o = i.value("sheet").toObject();
         Roster::Source source;
@@ -141,6 +146,63 @@ void TestKeyedDraw::picks()
     QCOMPARE(picks, expected);
 }
 
+static std::vector<std::int32_t> intsOf(const QJsonValue &array)
+{
+    std::vector<std::int32_t> out;
+    for (const QJsonValue &v : array.toArray())
+        out.push_back(v.toInt());
+    return out;
+}
+
+void TestKeyedDraw::slotTickets_data()
+{
+    QTest::addColumn<QJsonObject>("vector");
+    for (const QJsonValue &v : m_vectors.value("slots").toArray())
+        QTest::newRow(qPrintable(v.toObject().value("label").toString())) << v.toObject();
+    QVERIFY(m_vectors.value("slots").toArray().size() >= 4);
+}
+
+void TestKeyedDraw::slotTickets()
+{
+    QFETCH(QJsonObject, vector);
+    const std::vector<std::int32_t> slot = intsOf(vector.value("slot"));
+    const QByteArray label = KeyedDraw::slotLabel(slot[0], slot[1], slot[2]);
+    QCOMPARE(label, vector.value("label").toString().toLatin1());
+    const QByteArray key = KeyedDraw::slotKey(hex(vector.value("seed")), label);
+    QCOMPARE(key.toHex(), vector.value("slot_key").toString().toLatin1());
+    const std::vector<std::int32_t> positions = intsOf(vector.value("positions"));
+    const QJsonArray tickets = vector.value("tickets").toArray();
+    for (size_t k = 0; k < positions.size(); ++k) {
+        QCOMPARE(QByteArray::number(KeyedDraw::ticket(key, quint32(positions[k])), 16)
+                     .rightJustified(16, '0'),
+                 tickets[qsizetype(k)].toString().toLatin1());
+    }
+    const std::vector<std::int32_t> candidates = intsOf(vector.value("candidates"));
+    std::vector<std::int32_t> winners;
+    for (const std::int32_t k :
+         KeyedDraw::smallestTickets(key, candidates, vector.value("n").toInt()))
+        winners.push_back(candidates[size_t(k)]);
+    QCOMPARE(winners, intsOf(vector.value("winners")));
+}
+
+void TestKeyedDraw::largePoolRanksAsOneByOne()
+{
+    // A pool large enough to be ranked in two halves gives the order of its tickets one by one.
+    const QByteArray key = KeyedDraw::slotKey(QByteArray(32, 's'), "level 3 round 1");
+    std::vector<std::int32_t> positions;
+    for (std::int32_t p = 0; p < 240000; p += 1)
+        positions.push_back(p * 3 + 1);
+    std::vector<std::pair<quint64, std::int32_t>> all;
+    for (size_t k = 0; k < positions.size(); ++k)
+        all.push_back({KeyedDraw::ticket(key, quint32(positions[k])), std::int32_t(k)});
+    std::sort(all.begin(), all.end());
+    std::vector<std::int32_t> expected;
+    for (size_t k = 0; k < 12; ++k)
+        expected.push_back(all[k].second);
+    QCOMPARE(KeyedDraw::smallestTickets(key, positions, 12), expected);
+    QCOMPARE(KeyedDraw::smallestTickets(key, {5, 9}, 3).size(), size_t(2));
+}
+
 void TestKeyedDraw::seedInputsEachCount()
 {
     // Every input changes the seed, and fields cannot slide into each other.
@@ -155,6 +217,7 @@ void TestKeyedDraw::seedInputsEachCount()
         [](auto &in) { in.secret[0] = 'j'; },
         [](auto &in) { in.plan[2].winners = 6; },
         [](auto &in) { in.plan[0].prize = "电脑1"; },
+        [](auto &in) { in.tag = KeyedDraw::kSlotSeedTag; },
         [](auto &in) {
             in.plan[0].prize = "电";
             in.plan[1].rounds = 0; // "电" "0"… is not "电脑" "2"…

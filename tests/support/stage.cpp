@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QStringListModel>
 #include <QTest>
 #include <QTimer>
@@ -10,6 +11,7 @@
 #include "dialogs/prize_settings_form.h"
 #include "dialogs/roster_columns_form.h"
 #include "dialogs/start_lock_form.h"
+#include "record/results_file.h"
 
 Stage::Stage(const ProgramDir &dir)
 {
@@ -160,7 +162,12 @@ QStringList Stage::drawRound(int flag)
     m_form->Timer1_Timer();
     const QString shownNames = text(QStringLiteral("Label1"));
     passMinimumRoll();
+    // An event drawn by slots shows its slot's winners at the stop, whatever the tick showed.
+    QSignalSpy stopped(&m_form->event(), &DrawEvent::roundStopped);
     click(levelButton(flag));
+    if (m_form->event().drawsBySlot())
+        return stopped.isEmpty() ? QStringList()
+                                 : Results::winnerLines(stopped.first().at(2).toString());
     QStringList names = shownNames.split(QStringLiteral("\r\n"));
     names.removeLast();
     return names;

@@ -10,10 +10,12 @@ entry, a tab and its group). Without ROSTER the .vok at the journal's recorded p
 Exit 0 when every round's and redraw's winners are what the seed gives, 1 with the first that is
 not, 2 when a file cannot be read or the event cannot be recomputed.
 
-Python 3 standard library only; written from the algorithm in Lumora's README.
+Python 3 standard library only; written from the algorithm in Lumora's README. An event whose
+first record says "draw": "lumora/2" is replayed by its slots' tickets, any other by its ticks.
 """
 import codecs
 import hashlib
+import heapq
 import hmac
 import json
 import os
@@ -22,6 +24,8 @@ import unicodedata
 import sys
 
 SEED_TAG = b"lumora/1 seed"
+SLOT_SEED_TAG = b"lumora/2 seed"
+SLOT_DRAW = "lumora/2"
 LEVEL_NAMES = {1: "一等奖", 2: "二等奖", 3: "三等奖"}
 
 
@@ -31,9 +35,9 @@ def field(data):
     return struct.pack(">I", len(data)) + data
 
 
-def event_seed(roster_sha256, rules_sha256, plan, secret, public_numbers):
+def event_seed(roster_sha256, rules_sha256, plan, secret, public_numbers, tag=SEED_TAG):
     """plan: [(rounds, winners, prize)] for levels 1, 2, 3."""
-    parts = [SEED_TAG, roster_sha256.encode(), rules_sha256.encode()]
+    parts = [tag, roster_sha256.encode(), rules_sha256.encode()]
     for rounds, winners, prize in plan:
         parts += [str(rounds).encode(), str(winners).encode(), prize.encode("utf-8")]
     parts += [secret, public_numbers.encode("utf-8")]
@@ -80,6 +84,28 @@ def tick_picks(seed, roll, tick, size, n):
         used.add(k)
         picks.append(k)
     return picks
+
+
+def slot_label(level, round_, redraw=0):
+    """"level i round k", and " redraw j" for the j-th 补抽 of that round."""
+    label = "level %d round %d" % (level, round_)
+    if redraw > 0:
+        label += " redraw %d" % redraw
+    return label
+
+
+def slot_key(seed, label):
+    return hmac.new(seed, b"lumora/2 " + label.encode("ascii"), hashlib.sha256).digest()
+
+
+def ticket(key, position):
+    return int.from_bytes(hashlib.sha256(key + struct.pack(">I", position)).digest()[:8], "big")
+
+
+def slot_winners(key, candidates, n):
+    """The n candidates (loaded positions) with the smallest tickets, smallest first; equal
+    tickets: the smaller position first."""
+    return [p for _, p in heapq.nsmallest(n, ((ticket(key, p), p) for p in candidates))]
 
 
 def rules_fingerprint(sheet):
@@ -189,8 +215,14 @@ def replay(records, pool, groups, secret):
         rules = start["sheet"]["not_eligible"]
     c, f = start["counters"], start["fields"]
     plan = [(c["c%d" % k], c["n%d" % k], f[7 + k]) for k in (1, 2, 3)]
-    seed = event_seed(start["roster"]["sha256"], rules_sha, plan, secret, public)
+    by_slot = start.get("draw") == SLOT_DRAW
+    if "draw" in start and not by_slot:
+        raise ValueError("unknown draw: %s" % start["draw"])
+    seed = event_seed(start["roster"]["sha256"], rules_sha, plan, secret, public,
+                      SLOT_SEED_TAG if by_slot else SEED_TAG)
+    print("抽奖算法：" + (SLOT_DRAW if by_slot else "lumora/1"))
     print("事件种子：" + seed.hex())
+    redraws = {}
     print("现场公证数字：" + (("“%s”" % public) if public else "未输入"))
     # Check-ins in the order they came: a roll with "present" drew among the first N of them.
     check_ins = [r["position"] for r in records if r["kind"] == "checkin"]
@@ -204,11 +236,20 @@ def replay(records, pool, groups, secret):
         remaining = [p for p in candidates if p not in won and
                      (not groups or groups[p] not in excluded)]
         recorded = e["winners"] if e["kind"] == "round" else e["replacements"]
-        picks = tick_picks(seed, e.get("roll", 0), e.get("tick", 0), len(remaining), len(recorded))
-        positions = [remaining[k] for k in picks]
         what = "%s第 %d 轮%s" % (LEVEL_NAMES[level], e["round"],
                                  "补抽" if e["kind"] == "redraw" else "")
-        print("%s（滚动 %d，第 %d 下）" % (what, e.get("roll", 0), e.get("tick", 0)))
+        if by_slot:
+            redraw = 0
+            if e["kind"] == "redraw":
+                redraw = redraws[(level, e["round"])] = redraws.get((level, e["round"]), 0) + 1
+            label = slot_label(level, e["round"], redraw)
+            positions = slot_winners(slot_key(seed, label), remaining, len(recorded))
+            print("%s（%s）" % (what, label))
+        else:
+            picks = tick_picks(seed, e.get("roll", 0), e.get("tick", 0), len(remaining),
+                               len(recorded))
+            positions = [remaining[k] for k in picks]
+            print("%s（滚动 %d，第 %d 下）" % (what, e.get("roll", 0), e.get("tick", 0)))
         print("  记录：" + "、".join(w["text"] for w in recorded))
         print("  复算：" + "、".join(pool[p] for p in positions))
         if positions != [w["index"] for w in recorded]:
@@ -278,8 +319,9 @@ def self_check():
             failures += 1
             print("rules fingerprint differs: " + v["name"])
         plan = [tuple(level) for level in i["plan"]]
+        tag = i.get("tag", SEED_TAG.decode()).encode()
         seed = event_seed(i["roster_sha256"], rules, plan, bytes.fromhex(i["secret"]),
-                          i["public"]).hex()
+                          i["public"], tag).hex()
         if seed != v["seed"]:
             failures += 1
             print("seed differs: " + v["name"])
@@ -293,6 +335,18 @@ def self_check():
         if picks != v["picks"]:
             failures += 1
             print("picks differ: roll %d tick %d size %d" % (v["roll"], v["tick"], v["size"]))
+    for v in vectors.get("slots", []):
+        key = slot_key(bytes.fromhex(v["seed"]), slot_label(*v["slot"]))
+        if slot_label(*v["slot"]) != v["label"] or key.hex() != v["slot_key"]:
+            failures += 1
+            print("slot key differs: " + v["label"])
+        tickets = ["%016x" % ticket(key, p) for p in v["positions"]]
+        if tickets != v["tickets"]:
+            failures += 1
+            print("tickets differ: " + v["label"])
+        if slot_winners(key, v["candidates"], v["n"]) != v["winners"]:
+            failures += 1
+            print("winners differ: " + v["label"])
     print("self-check: %d failure(s)" % failures)
     return 1 if failures else 0
 
