@@ -113,11 +113,10 @@ void TestSlotDraw::load(int people, int rounds, int winners)
     start.commitment = KeyedDraw::commitmentOf(m_secret);
     start.draw = QString::fromLatin1(KeyedDraw::kSlotDraw);
     QVERIFY(m_event->record.start(m_results, start, m_secret));
-    m_event->secret = m_secret;
     Roster::Pool pool;
     pool.entries = m_pool;
     pool.accepted = m_pool;
-    m_event->load(m_results, std::move(pool), {}, start);
+    m_event->load(m_results, std::move(pool), {}, start, {}, m_secret);
     m_event->setCounters(counters);
     m_event->unlock();
     QVERIFY(m_event->drawsBySlot());
