@@ -1,4 +1,5 @@
 // Continuing an event that a crash, a power cut or a close by mistake interrupted.
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringListModel>
@@ -147,6 +148,11 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
     plan.fields[7] = start.company;
     plan.fields[8] = start.activity;
     m_event->setPlan(plan);
+    // The photos the event began with: found again, or the report says the folder changed.
+    QString photos;
+    if (!start.photoFolder.isEmpty())
+        photos = QFileInfo(start.photoFolder).isDir() ? start.photoFolder : photoFolderToUse();
+    surveyPhotos(photos, pool.entries, ids, start.photoSha256);
     m_event->continueFrom(event, std::move(pool), groups, std::move(ids));
     showCommitment();
     showCheckInCount();
@@ -166,6 +172,7 @@ void MainForm::showLastCountedRound()
     Label5->setText(roundHeading(level, m_redraw.round, m_lastStopWasRedraw));
     Label5->setVisible(true);
     Label2->setCaption(m_event->standingText());
+    showWinnerPhotos();
     Label2->setVisible(true);
     showResultsNotice(level.showsResultsNotice || m_record.hasEnded());
     if (m_record.hasEnded()) {

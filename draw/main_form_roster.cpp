@@ -156,6 +156,12 @@ void MainForm::readRoster()
     start.poolSize = pool.entries.size();
     start.source = source;
     start.rules = rules;
+    // The photo folder, surveyed before the event; its fingerprint joins the record.
+    surveyPhotos(photoFolderToUse(), pool.entries, ids, QString());
+    if (!m_photoReport.folder.isEmpty()) {
+        start.photoFolder = m_photoReport.folder;
+        start.photoSha256 = m_photoReport.fingerprint;
+    }
     // The draw's secret, committed now; tests that fix the clock's source draw without one.
     const QByteArray secret =
         RandomSource::shared().isFixed() ? QByteArray() : KeyedDraw::newSecret();

@@ -53,6 +53,9 @@ struct EventStart
     Roster::Source source;            // how the pool was made from the roster file
     Roster::PrizeRules rules;         // who may win which level (a sheet's groups)
     QString commitment; // hex SHA-256 of the event's secret (承诺码); empty: drawn without a seed
+    // The winners' photos, when a folder of them is used: its full path and the fingerprint of
+    // its files' names and sizes (hex SHA-256); both empty otherwise.
+    QString photoFolder, photoSha256;
 
     qint16 configuredRounds(int level) const { return counters[size_t(level - 1)]; }
     qint16 winnersPerRound(int level) const { return counters[size_t(6 + level - 1)]; }
