@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QImageWriter>
+#include <QLabel>
 #include <QtTest>
 
 #include "dialogs/photo_report_form.h"
@@ -60,6 +61,8 @@ private slots:
     void theReportBeforeTheEvent();
     void redrawShowsTheReplacementsPhoto();
     void withoutAFolderNothingChanges();
+    void continuingFindsThePhotos_data();
+    void continuingFindsThePhotos();
 
 private:
     void startEvent(int people, int perRound, int everyMissing);
@@ -246,6 +249,44 @@ void TestWinnerPhotos::withoutAFolderNothingChanges()
     QFile journal(Journal::journalPathFor(m_stage->form().str2));
     QVERIFY(journal.open(QIODevice::ReadOnly));
     QVERIFY(!journal.readAll().contains("\"photos\""));
+}
+
+void TestWinnerPhotos::continuingFindsThePhotos_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("the same folder") << false;
+    QTest::newRow("a photo added since") << true;
+}
+
+void TestWinnerPhotos::continuingFindsThePhotos()
+{
+    QFETCH(bool, changed);
+    startEvent(40, 3, 0);
+    m_stage->form().resize(1920, 1080);
+    m_stage->drawRound(3);
+    const QString fingerprint = m_stage->form().photoReport().fingerprint;
+    m_stage.reset(); // interrupted
+    if (changed) {
+        QImage extra(30, 40, QImage::Format_RGB32);
+        extra.fill(Qt::white);
+        QVERIFY(extra.save(m_dir->file(QStringLiteral("照片/P0999.png"))));
+    }
+
+    m_stage = std::make_unique<Stage>(*m_dir);
+    m_stage->form().resize(1920, 1080);
+    m_stage->boxes.setNextAnswer(MessageBoxService::Answer::Ok);
+    m_stage->form().offerUnfinishedEvent();
+    QCOMPARE(m_stage->form().photoReport().matched, 40);
+    QCOMPARE(m_stage->form().photoReport().fingerprint == fingerprint, !changed);
+    auto *report = m_stage->form().findChild<PhotoReportForm *>();
+    QVERIFY(report);
+    const QString summary = report->findChild<QLabel *>(QStringLiteral("summary"))->text();
+    QCOMPARE(summary.contains(QStringLiteral("照片文件夹与这次抽奖开始时不同")), changed);
+    // After the unlock the last round stands on stage again, with its photos.
+    m_stage->unlock();
+    QVERIFY(winners()->isVisible());
+    QVERIFY(winners()->showsPhotos());
+    checkPhotos(0);
 }
 
 QTEST_MAIN(TestWinnerPhotos)
