@@ -197,6 +197,13 @@ private:
                       const Roster::PackedTexts &ids, const QString &recordedFingerprint);
     void showWinnerPhotos();
     void clearWinnerPhotos();
+    // The level's prize picture beside the names, from its roll to the next; the names keep
+    // clear of it.
+    void showPrizePicture(int flag);
+    void hidePrizePicture();
+    void placePrizePicture(QRect &namesArea);
+    // The workbook's sheet of the levels' pictures, from the plan.
+    void namePrizePictures(const PrizePlan &plan);
     // A box that follows a press: at once for the operator's click, after the answer otherwise.
     void afterPress(const std::function<void()> &tell);
     void afterRecordWrite();
@@ -295,6 +302,9 @@ private:
     bool m_firstPass = true; // the start-up caption's first pass
     bool m_closing = false;
 
+    QLabel *m_prizePicture = nullptr; // made when a level first has a picture
+    QString m_prizePicturePath;       // empty: none shown
+    QString m_prizePictureKey;        // what the shown pixels were decoded for
     QString m_photoFolderChoice;
     PhotoFolder::Report m_photoReport; // empty folder: no photos this event
     PhotoLoader *m_photoLoader = nullptr;

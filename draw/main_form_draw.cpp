@@ -95,6 +95,7 @@ void MainForm::showResultsCaption()
     StartScrollText(10);
     Label5->setVisible(false);
     Label2->setVisible(false);
+    hidePrizePicture();
 }
 
 void MainForm::onRollStarted(int flag, bool redraw)
@@ -102,6 +103,7 @@ void MainForm::onRollStarted(int flag, bool redraw)
     const PrizeLevel &level = prizeLevel(flag);
     clearStageForLateRoll();
     clearWinnerPhotos();
+    showPrizePicture(flag);
     m_noticeBeforeRoll = Label6->isVisible();
     showResultsNotice(false);
     Label2->setVisible(false);
@@ -125,6 +127,7 @@ void MainForm::onRollStarted(int flag, bool redraw)
 void MainForm::onStopNotRecorded()
 {
     WindowsMediaPlayer1->pause();
+    hidePrizePicture();
     Label8->setText(QString());
     Label8->setVisible(false);
     Label1->setCaption(QString());

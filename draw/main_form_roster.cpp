@@ -167,6 +167,7 @@ void MainForm::readRoster()
         RandomSource::shared().isFixed() ? QByteArray() : KeyedDraw::newSecret();
     if (!secret.isEmpty())
         start.commitment = KeyedDraw::commitmentOf(secret);
+    namePrizePictures(plan);
     if (!m_record.start(resultsPath, start, secret)) {
         // The event cannot be drawn without its record: nothing is loaded and no file is left,
         // so the operator can mend the disk and load again.

@@ -99,4 +99,25 @@ QImage decodeForCell(const QString &path, const QSize &cell)
     return cut.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+QImage decodeToFit(const QString &path, const QSize &box)
+{
+    if (box.isEmpty())
+        return QImage();
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty() ||
+        qint64(stored.width()) * stored.height() > PhotoFolder::kMaxPixels)
+        return QImage();
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize upright = turned ? stored.transposed() : stored;
+    const QSize fitted = upright.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    reader.setScaledSize(turned ? fitted.transposed() : fitted);
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return QImage();
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 } // namespace PhotoImage

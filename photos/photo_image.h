@@ -18,4 +18,8 @@ QString whyUnreadable(const QString &path, qint64 size);
 // read.
 QImage decodeForCell(const QString &path, const QSize &cell);
 
+// The whole picture scaled to fit within `box`, its shape kept (a prize's picture). Null when
+// it cannot be read.
+QImage decodeToFit(const QString &path, const QSize &box);
+
 } // namespace PhotoImage
