@@ -25,6 +25,16 @@ void MainForm::surveyPhotos(const QString &folder, const QStringList &entries,
 {
     m_photoReport = PhotoFolder::Report();
     clearWinnerPhotos();
+    if (folder.isEmpty() && !recordedFingerprint.isEmpty()) {
+        // The event began with photos: say that they are gone rather than show none silently.
+        auto *form = new PhotoReportForm(
+            QStringLiteral("这次抽奖开始时使用的照片文件夹找不到了，中奖者只显示名字。"), QString(),
+            this);
+        form->setWindowFlag(Qt::Window);
+        WindowSetup::centreOnScreen(form);
+        form->show();
+        return;
+    }
     if (folder.isEmpty())
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);

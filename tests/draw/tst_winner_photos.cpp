@@ -63,6 +63,7 @@ private slots:
     void withoutAFolderNothingChanges();
     void continuingFindsThePhotos_data();
     void continuingFindsThePhotos();
+    void continuingWithoutTheFolderSaysSo();
 
 private:
     void startEvent(int people, int perRound, int everyMissing);
@@ -287,6 +288,28 @@ void TestWinnerPhotos::continuingFindsThePhotos()
     QVERIFY(winners()->isVisible());
     QVERIFY(winners()->showsPhotos());
     checkPhotos(0);
+}
+
+void TestWinnerPhotos::continuingWithoutTheFolderSaysSo()
+{
+    startEvent(20, 3, 0);
+    m_stage->drawRound(3);
+    m_stage.reset(); // interrupted
+    QVERIFY(QDir(m_dir->file(QStringLiteral("照片"))).removeRecursively());
+
+    m_stage = std::make_unique<Stage>(*m_dir);
+    m_stage->boxes.setNextAnswer(MessageBoxService::Answer::Ok);
+    m_stage->form().offerUnfinishedEvent();
+    auto *report = m_stage->form().findChild<PhotoReportForm *>();
+    QVERIFY(report);
+    QVERIFY(report->findChild<QLabel *>(QStringLiteral("summary"))
+                ->text()
+                .contains(QStringLiteral("找不到")));
+    m_stage->unlock();
+    QVERIFY(winners()->isVisible());
+    QVERIFY(!winners()->showsPhotos());
+    // The event goes on.
+    QCOMPARE(m_stage->drawRound(3).size(), 3);
 }
 
 QTEST_MAIN(TestWinnerPhotos)
