@@ -33,6 +33,14 @@ for run in 1 2 3; do "$bin/sheet_load_probe" load "$sheets/名单-引号.csv"; d
 rm -rf "$sheets"
 
 echo
+echo "== HR's photo folder: the survey of 10,000 phone photos (3-8 MB each) before the event, and the decode at a stop"
+photos=$(mktemp -d)
+"$bin/photo_probe" make "$photos" 10000 2>/dev/null
+for run in 1 2 3; do "$bin/photo_probe" survey "$photos" 10000 2>/dev/null; done
+"$bin/photo_probe" decode "$photos" 2>/dev/null
+rm -rf "$photos"
+
+echo
 echo "== Continuing an interrupted event (1,000,000 lines, 1000 rounds of 10 drawn)"
 dir=$(mktemp -d)
 QT_QPA_PLATFORM=offscreen "$bin/continue_probe" make "$dir" 1000000 1000 2>/dev/null

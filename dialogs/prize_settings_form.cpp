@@ -1,5 +1,6 @@
 #include "dialogs/prize_settings_form.h"
 
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,9 +9,13 @@
 #include "dialogs/author_credit.h"
 #include "dialogs/key_filters.h"
 #include "dialogs/window_setup.h"
+#include "photos/photo_image.h"
+#include "platform/gui/file_dialog.h"
 #include "platform/gui/look.h"
 #include "platform/gui/message_box.h"
 #include "platform/numeric_text.h"
+#include "platform/program_directory.h"
+#include "settings/prize_pictures.h"
 #include "settings/rwini.h"
 
 using WindowSetup::placeTwips;
@@ -61,6 +66,13 @@ bool isUsableCount(const QString &text)
 {
     const std::optional<qint16> value = NumericText::toInt16(text);
     return value && *value >= 1;
+}
+
+QString levelSection(int flag)
+{
+    return flag == 1   ? QStringLiteral("一等奖")
+           : flag == 2 ? QStringLiteral("二等奖")
+                       : QStringLiteral("三等奖");
 }
 
 } // namespace
@@ -140,7 +152,19 @@ void PrizeSettingsForm::buildControls()
         placeTwips(makeLabel(frame, str(l.prizeLabel), QStringLiteral("奖品名称：")), 270,
                    l.prizeLabelTop, 900, 180);
         placeTwips(makeField(frame, l.prizeField, str(l.prize)), l.prizeLeft, l.prizeTop,
-                   l.prizeWidth, 285);
+                   l.prizeWidth - 1000, 285);
+        // The level's picture: 选择图片… chooses one, 清除图片 takes it off.
+        const int flag = l.roundsField == 1 ? 1 : l.roundsField == 3 ? 2 : 3;
+        auto *picture = new QPushButton(frame);
+        picture->setObjectName(QStringLiteral("picture%1").arg(flag));
+        placeTwips(picture, l.prizeLeft + l.prizeWidth - 960, l.prizeTop - 15, 960, 315);
+        connect(picture, &QPushButton::clicked, this, [this, flag] {
+            if (m_pictures[size_t(flag)].isEmpty())
+                choosePicture(flag);
+            else
+                clearPicture(flag);
+        });
+        m_pictureButtons[size_t(flag)] = picture;
     }
     for (QLabel *label : findChildren<QLabel *>()) {
         if (label != label8 && label != label1)
@@ -181,6 +205,49 @@ void PrizeSettingsForm::Form_Load()
         const Setting &s = kSettings[k];
         m_fields[size_t(s.field)]->setText(ReadIni(str(s.section), str(s.key), QString()));
     }
+    for (int flag = 1; flag <= 3; ++flag) {
+        const QString name = PeekIni(levelSection(flag), PrizePictures::settingsKey());
+        m_pictureSaved[size_t(flag)] = !name.isEmpty();
+        m_pictures[size_t(flag)] = name;
+        showPicture(flag);
+    }
+}
+
+void PrizeSettingsForm::showPicture(int flag)
+{
+    const QString name = m_pictures[size_t(flag)];
+    QPushButton *button = m_pictureButtons[size_t(flag)];
+    button->setText(name.isEmpty() ? QStringLiteral("选择图片…") : QStringLiteral("清除图片"));
+    button->setToolTip(name.isEmpty() ? QString() : QStringLiteral("奖品图片：") + name);
+}
+
+void PrizeSettingsForm::choosePicture(int flag)
+{
+    FileDialogService::Request request;
+    request.startDirectory = ProgramDirectory::path();
+    request.filter = QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp *.webp)");
+    const QString chosen = FileDialogService::current().openFileName(request);
+    if (chosen.isEmpty())
+        return;
+    const QString why = PhotoImage::whyUnreadable(chosen, QFileInfo(chosen).size());
+    if (!why.isEmpty()) {
+        showMessage(QStringLiteral("这张图片不能使用：") + chosen + QStringLiteral("\n") + why);
+        return;
+    }
+    QString error;
+    const QString name = PrizePictures::copyIn(chosen, ProgramDirectory::path(), &error);
+    if (name.isEmpty()) {
+        showMessage(error);
+        return;
+    }
+    m_pictures[size_t(flag)] = name;
+    showPicture(flag);
+}
+
+void PrizeSettingsForm::clearPicture(int flag)
+{
+    m_pictures[size_t(flag)].clear();
+    showPicture(flag);
 }
 
 QLineEdit *PrizeSettingsForm::field(int number) const
@@ -198,6 +265,7 @@ PrizePlan PrizeSettingsForm::plan() const
     PrizePlan plan;
     for (int number = 1; number <= 11; ++number)
         plan.fields[size_t(number)] = fieldText(number);
+    plan.pictures = m_pictures;
     return plan;
 }
 
@@ -217,6 +285,15 @@ void PrizeSettingsForm::ok_Click()
     bool saved = true;
     for (const Setting &s : kSettings)
         saved = WriteIni(str(s.section), str(s.key), fieldText(s.field)) && saved;
+    // A level's picture joins the file only once one is chosen: without pictures the file
+    // stays as it always was.
+    for (int flag = 1; flag <= 3; ++flag) {
+        const QString &name = m_pictures[size_t(flag)];
+        if (name.isEmpty() && !m_pictureSaved[size_t(flag)])
+            continue;
+        saved = WriteIni(levelSection(flag), PrizePictures::settingsKey(), name) && saved;
+        m_pictureSaved[size_t(flag)] = true;
+    }
 
     emit titlesChanged(fieldText(7), fieldText(8));
 

@@ -24,6 +24,12 @@ public:
     // The six counts of the last confirmation, as read by the leading-number rule.
     const std::array<double, 6> &counts() const { return m_counts; }
 
+    // A level's picture (nflag 1 first … 3 third), by its name in 奖品图片; empty for none.
+    QString picture(int flag) const { return m_pictures[size_t(flag)]; }
+    // 选择图片…: the file dialog, the picture checked and copied into 奖品图片.
+    void choosePicture(int flag);
+    void clearPicture(int flag);
+
     // Shows the window (centred the first time) or brings it forward.
     void showForward();
 
@@ -42,6 +48,11 @@ private:
     std::array<QLineEdit *, 15> m_fields{};
     QPushButton *m_ok = nullptr;
     QPushButton *m_reset = nullptr;
+    void showPicture(int flag);
+
     std::array<double, 6> m_counts{};
+    std::array<QString, 4> m_pictures;
+    std::array<QPushButton *, 4> m_pictureButtons{};
+    std::array<bool, 4> m_pictureSaved{}; // the settings file has the level's key
     bool m_shownBefore = false;
 };

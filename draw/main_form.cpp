@@ -438,8 +438,10 @@ void MainForm::updateStageArea()
     Label1->setCentreX(titlesCentre);
     Label2->setCentreX(titlesCentre);
     // The roll and its result share one area, so a round that rolls on one page stops on one.
-    Label1->setStageArea(area(3600));
-    Label2->setStageArea(area(3600));
+    QRect names = area(3600);
+    placePrizePicture(names);
+    Label1->setStageArea(names);
+    Label2->setStageArea(names);
 }
 
 void MainForm::paintEvent(QPaintEvent *event)

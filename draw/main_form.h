@@ -18,12 +18,14 @@
 #include "event/draw_event.h"
 #include "event/presenter_rule.h"
 #include "record/event_record.h"
+#include "roster/photo_folder.h"
 #include "roster/roster_sheet.h"
 
 class AutoSizeLabel;
 class IntervalTimer;
 class MediaPlayer;
 class NamesLabel;
+class PhotoLoader;
 class PictureBox;
 class PointerHider;
 class PresenterKeys;
@@ -122,6 +124,12 @@ public:
     void showCheckIn(const QImage &code, const QString &address);
     void hideCheckIn();
 
+    // The photo folder of this event (照片 in the program folder unless another is set), its
+    // survey at the roster's load, and the loader of the winners' photos.
+    void setPhotoFolder(const QString &folder) { m_photoFolderChoice = folder; }
+    const PhotoFolder::Report &photoReport() const { return m_photoReport; }
+    PhotoLoader *photoLoader() const { return m_photoLoader; }
+
 signals:
     // F2: 签到与遥控, for the operator of a stage without a console.
     void checkInWindowRequested();
@@ -180,6 +188,19 @@ private:
     void onRedrawStopped(int flag, int round);
     void onStopNotRecorded();
     void onEventEnded();
+    // Winners' photos: surveyed before the event, shown beside the names after a stop.
+    QString photoFolderToUse() const;
+    void surveyPhotos(const QString &folder, const QStringList &entries,
+                      const Roster::PackedTexts &ids, const QString &recordedFingerprint);
+    void showWinnerPhotos();
+    void clearWinnerPhotos();
+    // The level's prize picture beside the names, from its roll to the next; the names keep
+    // clear of it.
+    void showPrizePicture(int flag);
+    void hidePrizePicture();
+    void placePrizePicture(QRect &namesArea);
+    // The workbook's sheet of the levels' pictures, from the plan.
+    void namePrizePictures(const PrizePlan &plan);
     // A box that follows a press: at once for the operator's click, after the answer otherwise.
     void afterPress(const std::function<void()> &tell);
     void afterRecordWrite();
@@ -277,6 +298,14 @@ private:
     int m_captionHeight = 0; // the display's height when the pass began
     bool m_firstPass = true; // the start-up caption's first pass
     bool m_closing = false;
+
+    QLabel *m_prizePicture = nullptr; // made when a level first has a picture
+    QString m_prizePicturePath;       // empty: none shown
+    QString m_prizePictureKey;        // what the shown pixels were decoded for
+    QString m_photoFolderChoice;
+    PhotoFolder::Report m_photoReport; // empty folder: no photos this event
+    PhotoLoader *m_photoLoader = nullptr;
+    quint64 m_photoRequest = 0;
 
     QPointer<PrizeSettingsForm> m_prizeSettings;
     QPointer<StartLockForm> m_startLock;

@@ -95,12 +95,15 @@ void MainForm::showResultsCaption()
     StartScrollText(10);
     Label5->setVisible(false);
     Label2->setVisible(false);
+    hidePrizePicture();
 }
 
 void MainForm::onRollStarted(int flag, bool redraw)
 {
     const PrizeLevel &level = prizeLevel(flag);
     clearStageForLateRoll();
+    clearWinnerPhotos();
+    showPrizePicture(flag);
     m_noticeBeforeRoll = Label6->isVisible();
     showResultsNotice(false);
     Label2->setVisible(false);
@@ -124,6 +127,7 @@ void MainForm::onRollStarted(int flag, bool redraw)
 void MainForm::onStopNotRecorded()
 {
     WindowsMediaPlayer1->pause();
+    hidePrizePicture();
     Label8->setText(QString());
     Label8->setVisible(false);
     Label1->setCaption(QString());
@@ -174,6 +178,7 @@ void MainForm::onRoundStopped(int flag, int round, const QString &winners)
         Label5->setText(roundHeading(level, round, false));
         Label5->setVisible(true);
         Label2->setCaption(winners);
+        showWinnerPhotos();
         Label2->setVisible(true);
     }
     Label3->setText(QString::number(iCount));
@@ -192,6 +197,7 @@ void MainForm::onRedrawStopped(int flag, int round)
     Label1->setVisible(false);
     // The round as it now stands: who is new is marked, in the place of whom they replace.
     Label2->setCaption(m_event->standingText());
+    showWinnerPhotos();
     Label2->setVisible(true);
     showResultsNotice(m_noticeBeforeRoll);
     afterRecordWrite();

@@ -1,4 +1,5 @@
 // Continuing an event that a crash, a power cut or a close by mistake interrupted.
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringListModel>
@@ -126,6 +127,10 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
                     Record::secretPathFor(event.resultsPath));
         return false;
     }
+    // The workbook names the settings' pictures beside the prizes the event recorded.
+    PrizePlan pictured = prizeSettings()->plan();
+    pictured.fields = start.fields;
+    namePrizePictures(pictured);
     if (!m_record.continueEvent(event, pool.entries)) {
         if (m_record.failedPath().isEmpty())
             showMessage(changed + start.rosterPath);
@@ -146,7 +151,13 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
     // The titles as the event recorded them, whatever the fields hold.
     plan.fields[7] = start.company;
     plan.fields[8] = start.activity;
+    plan.pictures = settings->plan().pictures; // the pictures are the settings', not the record's
     m_event->setPlan(plan);
+    // The photos the event began with: found again, or the report says the folder changed.
+    QString photos;
+    if (!start.photoFolder.isEmpty())
+        photos = QFileInfo(start.photoFolder).isDir() ? start.photoFolder : photoFolderToUse();
+    surveyPhotos(photos, pool.entries, ids, start.photoSha256);
     m_event->continueFrom(event, std::move(pool), groups, std::move(ids));
     showCommitment();
     showCheckInCount();
@@ -165,7 +176,9 @@ void MainForm::showLastCountedRound()
     const PrizeLevel &level = prizeLevel(m_redraw.level);
     Label5->setText(roundHeading(level, m_redraw.round, m_lastStopWasRedraw));
     Label5->setVisible(true);
+    showPrizePicture(m_redraw.level);
     Label2->setCaption(m_event->standingText());
+    showWinnerPhotos();
     Label2->setVisible(true);
     showResultsNotice(level.showsResultsNotice || m_record.hasEnded());
     if (m_record.hasEnded()) {

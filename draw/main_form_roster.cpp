@@ -156,6 +156,12 @@ void MainForm::readRoster()
     start.poolSize = pool.entries.size();
     start.source = source;
     start.rules = rules;
+    // The photo folder, surveyed before the event; its fingerprint joins the record.
+    surveyPhotos(photoFolderToUse(), pool.entries, ids, QString());
+    if (!m_photoReport.folder.isEmpty()) {
+        start.photoFolder = m_photoReport.folder;
+        start.photoSha256 = m_photoReport.fingerprint;
+    }
     // The draw's secret, committed now; tests that fix the clock's source draw without one.
     const QByteArray secret =
         RandomSource::shared().isFixed() ? QByteArray() : KeyedDraw::newSecret();
@@ -163,6 +169,7 @@ void MainForm::readRoster()
         start.commitment = KeyedDraw::commitmentOf(secret);
         start.draw = QString::fromLatin1(KeyedDraw::kSlotDraw); // winners fixed by their slots
     }
+    namePrizePictures(plan);
     if (!m_record.start(resultsPath, start, secret)) {
         // The event cannot be drawn without its record: nothing is loaded and no file is left,
         // so the operator can mend the disk and load again.

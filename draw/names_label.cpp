@@ -92,9 +92,10 @@ QStringList NamesLabel::pageNames() const
     if (m_pageCount > 1)
         list = list.mid(qsizetype(m_page) * m_perPage, m_perPage);
     const QFontMetricsF metrics(fittedFont());
+    const int room = m_grid.shown() ? m_grid.cellWidth : m_columnSize.width();
     for (QString &name : list) {
-        if (metrics.horizontalAdvance(name) > m_columnSize.width())
-            name = metrics.elidedText(name, Qt::ElideRight, m_columnSize.width());
+        if (metrics.horizontalAdvance(name) > room)
+            name = metrics.elidedText(name, Qt::ElideRight, room);
     }
     return list;
 }
@@ -186,6 +187,10 @@ QStringList NamesLabel::names() const
 QFont NamesLabel::fittedFont() const
 {
     QFont f = font();
+    if (m_grid.shown()) {
+        f.setPointSizeF(m_gridPoints);
+        return f;
+    }
     f.setPointSizeF(m_fit.pointSize > 0 ? m_fit.pointSize : font().pointSizeF());
     return f;
 }
@@ -260,6 +265,67 @@ void NamesLabel::fitToArea(const QStringList &list, const std::vector<bool> &too
     apply(paged, list.size());
 }
 
+void NamesLabel::setPhotoSlots(const QList<bool> &hasPhoto)
+{
+    m_photoSlots = hasPhoto;
+    m_photos = QList<QImage>(hasPhoto.size());
+    m_photosFor = text();
+    refit();
+}
+
+void NamesLabel::setPhoto(qsizetype k, const QImage &photo)
+{
+    if (k < 0 || k >= m_photos.size() || !m_grid.shown() || m_photosFor != text())
+        return;
+    m_photos[k] = photo;
+    update();
+}
+
+QList<QRect> NamesLabel::photoCells() const
+{
+    QList<QRect> cells;
+    if (!m_grid.shown())
+        return cells;
+    const qsizetype count = m_photoSlots.size();
+    for (qsizetype k = 0; k < count; ++k)
+        cells.append(m_grid.photoRect(k, count));
+    return cells;
+}
+
+void NamesLabel::fitPhotos(const QStringList &list, const QSizeF &area)
+{
+    m_grid = PhotoGrid();
+    // Photos belong to the caption they were given for, on a round that fits one page.
+    const bool any =
+        std::find(m_photoSlots.cbegin(), m_photoSlots.cend(), true) != m_photoSlots.cend();
+    if (!any || m_photosFor != text() || m_photoSlots.size() != list.size() || m_pageCount > 1)
+        return;
+    // The names as large as the photos leave them: from the size they would have alone down
+    // to the smallest readable, the first size at which photos of a readable size fit.
+    const double designPoints = font().pointSizeF();
+    const double smallest = minimumPoints(designPoints);
+    for (double points = m_fit.pointSize > 0 ? m_fit.pointSize : designPoints;;
+         points = std::max(smallest, points * 0.85)) {
+        QFont trial = font();
+        trial.setPointSizeF(points);
+        const QFontMetricsF metrics(trial);
+        std::vector<double> widths;
+        widths.reserve(size_t(list.size()));
+        for (const QString &name : list)
+            widths.push_back(std::min(metrics.horizontalAdvance(name), area.width()));
+        // A photo is worth its room only while it stands taller than three readable lines.
+        const double minPhoto = 3.0 * std::max(m_minimumTextHeight, metrics.height() / 2);
+        m_grid = fitPhotoGrid(widths, metrics.height(),
+                              gapBetweenColumns(font(), points, designPoints), area, minPhoto);
+        if (m_grid.shown()) {
+            m_gridPoints = points;
+            return;
+        }
+        if (points <= smallest)
+            return;
+    }
+}
+
 void NamesLabel::apply(const Layout &layout, qsizetype count)
 {
     m_fit = layout.fit;
@@ -271,6 +337,8 @@ void NamesLabel::apply(const Layout &layout, qsizetype count)
 
 QSize NamesLabel::captionSize() const
 {
+    if (m_grid.shown())
+        return m_grid.size();
     if (!m_columnSize.isValid())
         return QSize(0, 0);
     const int noteLines = m_pageCount > 1 ? 1 : 0;
@@ -316,6 +384,11 @@ void NamesLabel::refit()
         m_fitArea = area;
         m_fitPoints = designPoints;
     }
+    if (m_photosFor != text()) {
+        m_photoSlots.clear();
+        m_photos.clear();
+    }
+    fitPhotos(list, area);
 
     const QSize wanted = captionSize();
     const int centre = m_centreX ? *m_centreX : box().x() + box().width() / 2;
@@ -343,6 +416,12 @@ QList<QRect> NamesLabel::pageCells() const
 
 QList<QRect> NamesLabel::cellsFor(qsizetype count) const
 {
+    if (m_grid.shown()) {
+        QList<QRect> cells;
+        for (qsizetype k = 0; k < count; ++k)
+            cells.append(m_grid.nameRect(k, count));
+        return cells;
+    }
     const int columnWidth = m_columnSize.width();
     const int lineHeight = m_columnSize.height();
     const int rows = std::max(1, m_fit.rows);
@@ -368,6 +447,11 @@ QString NamesLabel::paintKey() const
     for (const int number :
          {m_columnSize.width(), m_columnSize.height(), m_gap, m_fit.columns, m_fit.rows})
         key += gap + QString::number(number);
+    if (m_grid.shown()) {
+        key += gap + QStringLiteral("photos");
+        for (const QImage &photo : m_photos)
+            key += gap + QString::number(photo.cacheKey());
+    }
     return key;
 }
 
@@ -380,6 +464,12 @@ void NamesLabel::paintEvent(QPaintEvent *)
     painter.setFont(fittedFont());
     painter.setPen(palette().color(QPalette::WindowText));
     const QList<QRect> cells = cellsFor(list.size());
+    if (m_grid.shown()) {
+        for (qsizetype k = 0; k < m_photos.size() && k < list.size(); ++k) {
+            if (!m_photos[k].isNull())
+                painter.drawImage(m_grid.photoRect(k, list.size()), m_photos[k]);
+        }
+    }
     for (qsizetype k = 0; k < list.size(); ++k)
         painter.drawText(cells[k], Qt::AlignHCenter | Qt::AlignTop, list[k]);
     if (m_pageCount > 1) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <optional>
 #include <vector>
 
 #include "draw/name_fit.h"
+#include "draw/photo_grid.h"
 #include "platform/gui/auto_size_label.h"
 
 class QTimer;
@@ -42,6 +44,19 @@ public:
     // Everything the label's painting depends on, as one key (for the outline's kept pixmaps).
     QString paintKey() const;
 
+    // Winners' photos: which of the names shown have one, in their order. While the round fits
+    // one page and the photos would not be smaller than the layout allows, each name stands
+    // under its photo's place; otherwise the names stand as without photos. A new caption
+    // clears them.
+    void setPhotoSlots(const QList<bool> &hasPhoto);
+    // The decoded photo of name `k`, at photoSize().
+    void setPhoto(qsizetype k, const QImage &photo);
+    bool showsPhotos() const { return m_grid.shown(); }
+    QSize photoSize() const { return m_grid.photo; }
+    // Where each name's photo stands (names without one included), in the label's pixels.
+    QList<QRect> photoCells() const;
+    const QList<QImage> &photos() const { return m_photos; }
+
 protected:
     QSize captionSize() const override;
     void refit() override;
@@ -72,6 +87,13 @@ private:
     double minimumPoints(double designPoints) const;
     void nextPage();
 
+    void fitPhotos(const QStringList &list, const QSizeF &area);
+
+    QList<bool> m_photoSlots;
+    QList<QImage> m_photos;
+    QString m_photosFor; // the caption the slots were given for
+    PhotoGrid m_grid;
+    double m_gridPoints = 0; // the names' size beside photos
     QRect m_stageArea;
     std::optional<int> m_centreX;
     QPointer<NamesLabel> m_partner;

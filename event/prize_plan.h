@@ -12,12 +12,15 @@ struct PrizePlan
     // Field numbers: 1, 2 rounds and winners of the first prize; 3, 4 the second's; 5, 6 the
     // third's; 7 the company; 8 the activity; 9, 10, 11 the prizes of the first, second, third.
     std::array<QString, 12> fields;
+    // Each level's picture, by nflag: its name in 奖品图片; empty for none.
+    std::array<QString, 4> pictures;
     bool confirmed = false; // 奖项设置 was confirmed (or the plan came from a continued event)
 
     QString company() const { return fields[7]; }
     QString activity() const { return fields[8]; }
     // The level's prize, by nflag (1 first … 3 third).
     QString prize(int flag) const { return fields[size_t(8 + flag)]; }
+    QString picture(int flag) const { return pictures[size_t(flag)]; }
     // Whether every count field holds something.
     bool countsFilled() const;
     // The counters c1 c2 c3 g1 g2 g3 n1 n2 n3 as the roster load converts them: nullopt from the

@@ -190,6 +190,13 @@ std::optional<EventStart> readEventStart(const QJsonObject &o)
         if (!s.drawsBySlot() || s.commitment.isEmpty())
             return std::nullopt;
     }
+    if (o.contains(QStringLiteral("photos"))) {
+        const QJsonObject photos = o.value(QStringLiteral("photos")).toObject();
+        s.photoFolder = photos.value(QStringLiteral("path")).toString();
+        s.photoSha256 = photos.value(QStringLiteral("sha256")).toString();
+        if (s.photoFolder.isEmpty() || !isHex64(s.photoSha256))
+            return std::nullopt;
+    }
     if (o.contains(QStringLiteral("sheet"))) {
         const auto sheet = sheetFrom(o.value(QStringLiteral("sheet")));
         if (!sheet)
@@ -672,6 +679,10 @@ QJsonObject eventRecord(const EventStart &s)
     // A .vok event's record stays as it always was.
     if (s.source.isSheet())
         o.insert(QStringLiteral("sheet"), sheetObject(s.source, s.rules));
+    // So does an event without photos.
+    if (!s.photoFolder.isEmpty())
+        o.insert(QStringLiteral("photos"), QJsonObject{{QStringLiteral("path"), s.photoFolder},
+                                                       {QStringLiteral("sha256"), s.photoSha256}});
     return o;
 }
 

@@ -57,6 +57,9 @@ struct EventStart
     // event drawn by the stop's tick (lumora/1), whose record has no such member.
     QString draw;
     bool drawsBySlot() const { return draw == QLatin1String("lumora/2"); }
+    // The winners' photos, when a folder of them is used: its full path and the fingerprint of
+    // its files' names and sizes (hex SHA-256); both empty otherwise.
+    QString photoFolder, photoSha256;
 
     qint16 configuredRounds(int level) const { return counters[size_t(level - 1)]; }
     qint16 winnersPerRound(int level) const { return counters[size_t(6 + level - 1)]; }

@@ -364,7 +364,7 @@ void EventRecord::rewriteWorkbook()
     // The workbook is a copy for people; when it cannot be written, the draw goes on.
     const QList<Workbook::Row> rows = Workbook::rowsFor(m_entries);
     const std::optional<QByteArray> bytes =
-        Workbook::build(rows, QFileInfo(m_workbookPath).absolutePath());
+        Workbook::build(rows, QFileInfo(m_workbookPath).absolutePath(), m_prizePictures);
     if (!bytes || !Workbook::replaceFile(m_workbookPath, *bytes)) {
         m_workbookFailed = true;
         return;

@@ -8,6 +8,7 @@
 
 #include "record/event_journal.h"
 #include "record/results_file.h"
+#include "record/workbook.h"
 
 // The event's record on disk: the results file and its journal. The main window asks it to
 // start an event, record rounds and redraws, find an unfinished event and continue it.
@@ -151,6 +152,11 @@ public:
 
     const ResultsFile &resultsFile() const { return m_results; }
     QString workbookPath() const { return m_workbookPath; }
+    // The levels' pictures the workbook names on a sheet of their own; none: no such sheet.
+    void setPrizePictures(const QList<Workbook::PrizePicture> &pictures)
+    {
+        m_prizePictures = pictures;
+    }
     // The file the last failed write was for.
     QString failedPath() const { return m_failedPath; }
     // The record's code: the start of the journal's last hash, for the hall to photograph.
@@ -168,6 +174,7 @@ private:
     Journal::Writer m_journal;
     QList<Journal::Entry> m_entries; // the rounds and redraws that count, for the workbook
     QString m_workbookPath;
+    QList<Workbook::PrizePicture> m_prizePictures;
     QString m_failedPath;
     bool m_voidPending = false; // a record whose block failed still waits to be voided
     bool m_workbookFailed = false;

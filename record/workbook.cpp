@@ -94,7 +94,8 @@ QString pathFor(const QString &resultsPath)
     return Results::besideResults(resultsPath, QStringLiteral(".xlsx"));
 }
 
-std::optional<QByteArray> build(const QList<Row> &rows, const QString &scratchDirectory)
+std::optional<QByteArray> build(const QList<Row> &rows, const QString &scratchDirectory,
+                                const QList<PrizePicture> &pictures)
 {
     // The library writes to a file name of its own; a scratch file reserves a unique one.
     QTemporaryFile scratch(QDir(scratchDirectory).filePath(QStringLiteral("lumora-XXXXXX.xlsx")));
@@ -150,6 +151,26 @@ std::optional<QByteArray> build(const QList<Row> &rows, const QString &scratchDi
             written = worksheet_set_column(sheet, lxw_col_t(col), lxw_col_t(col),
                                            std::min(widths[size_t(col)] + 2, 100.0),
                                            col == 3 ? text : nullptr) == LXW_NO_ERROR;
+    }
+    if (written && !pictures.isEmpty()) {
+        lxw_worksheet *named =
+            workbook_add_worksheet(book, kPicturesSheetName.toUtf8().constData());
+        const QStringList heading = {QStringLiteral("奖项"), QStringLiteral("奖品"),
+                                     QStringLiteral("图片文件")};
+        written = named != nullptr;
+        for (int col = 0; written && col < heading.size(); ++col)
+            written =
+                worksheet_write_string(named, 0, lxw_col_t(col),
+                                       excelText(heading[col]).constData(), bold) == LXW_NO_ERROR;
+        for (qsizetype r = 0; written && r < pictures.size(); ++r) {
+            const PrizePicture &p = pictures[r];
+            const lxw_row_t at = lxw_row_t(r + 1);
+            int col = 0;
+            for (const QString &cell : {p.level, p.prize, p.file})
+                written = written &&
+                          worksheet_write_string(named, at, lxw_col_t(col++),
+                                                 excelText(cell).constData(), text) == LXW_NO_ERROR;
+        }
     }
     // Closing writes the file; it also frees the workbook when a write above failed.
     const bool closed = workbook_close(book) == LXW_NO_ERROR;

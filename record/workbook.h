@@ -27,6 +27,16 @@ struct Row
     QStringList cells() const;
 };
 
+// A level's picture, for a second sheet "奖品图片" that names each level's file in 奖品图片.
+struct PrizePicture
+{
+    QString level; // "一等奖"
+    QString prize; // the prize's name
+    QString file;  // its name in 奖品图片
+    bool operator==(const PrizePicture &) const = default;
+};
+inline const QString kPicturesSheetName = QStringLiteral("奖品图片");
+
 // The rows of the recorded rounds and redraws, in the order of the results file.
 QList<Row> rowsFor(const QList<Journal::Entry> &entries);
 
@@ -35,7 +45,9 @@ QString pathFor(const QString &resultsPath);
 
 // The workbook's bytes; nullopt when it could not be made (`scratchDirectory` holds the
 // library's temporary file).
-std::optional<QByteArray> build(const QList<Row> &rows, const QString &scratchDirectory);
+// Without pictures the workbook is the one sheet, as it always was.
+std::optional<QByteArray> build(const QList<Row> &rows, const QString &scratchDirectory,
+                                const QList<PrizePicture> &pictures = {});
 
 // Whether a workbook's bytes read back as exactly these rows under the header.
 bool readsBack(const QByteArray &bytes, const QList<Row> &rows);

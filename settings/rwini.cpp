@@ -77,6 +77,14 @@ QString ReadIni(const QString &section, const QString &key, const QString &defau
     return cutToAnsiBytes(stored, kReadBufferBytes);
 }
 
+QString PeekIni(const QString &section, const QString &key)
+{
+    const std::optional<QByteArray> bytes = readSettingsBytes(GetIniPath());
+    if (!bytes)
+        return QString();
+    return IniDocument(*bytes).value(section, key).value_or(QString());
+}
+
 QString oneLine(const QString &value)
 {
     QString line;

@@ -12,6 +12,10 @@ QString GetIniPath();
 // A missing or empty value gives the default and writes the key back with the default.
 QString ReadIni(const QString &section, const QString &key, const QString &defaultValue);
 
+// The stored value, or empty; the file is never written (a setting that the file holds only
+// once the operator chose it).
+QString PeekIni(const QString &section, const QString &key);
+
 // False only when the file was to change and the write failed (a full disk, say): the old file
 // stays as it was. A file that cannot be read or is marked read-only is left alone, as above.
 bool WriteIni(const QString &section, const QString &key, const QString &value);

@@ -1,0 +1,94 @@
+// Winners' photos: HR's folder surveyed before the event, each winner's photo beside the name
+// after a stop. Without a folder nothing of this shows.
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include "dialogs/photo_report_form.h"
+#include "dialogs/window_setup.h"
+#include "draw/main_form.h"
+#include "draw/names_label.h"
+#include "photos/photo_loader.h"
+#include "photos/photo_survey.h"
+
+QString MainForm::photoFolderToUse() const
+{
+    const QString folder = m_photoFolderChoice.isEmpty()
+                               ? mstrPath + PhotoFolder::defaultFolderName()
+                               : m_photoFolderChoice;
+    const QFileInfo info(folder);
+    return info.isDir() ? info.absoluteFilePath() : QString();
+}
+
+void MainForm::surveyPhotos(const QString &folder, const QStringList &entries,
+                            const Roster::PackedTexts &ids, const QString &recordedFingerprint)
+{
+    m_photoReport = PhotoFolder::Report();
+    clearWinnerPhotos();
+    if (folder.isEmpty() && !recordedFingerprint.isEmpty()) {
+        // The event began with photos: say that they are gone rather than show none silently.
+        auto *form = new PhotoReportForm(
+            QStringLiteral("这次抽奖开始时使用的照片文件夹找不到了，中奖者只显示名字。"), QString(),
+            this);
+        form->setWindowFlag(Qt::Window);
+        WindowSetup::centreOnScreen(form);
+        form->show();
+        return;
+    }
+    if (folder.isEmpty())
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_photoReport = PhotoSurvey::survey(folder, entries, ids);
+    QGuiApplication::restoreOverrideCursor();
+
+    QString summary = QStringLiteral("照片：名单 %1 人，有照片 %2 人，没有照片 %3 人；"
+                                     "对不上任何人的照片 %4 张，重复 %5 处，无法读取 %6 个文件。")
+                          .arg(m_photoReport.people)
+                          .arg(m_photoReport.matched)
+                          .arg(m_photoReport.missing.size())
+                          .arg(m_photoReport.strays.size())
+                          .arg(m_photoReport.duplicates.size())
+                          .arg(m_photoReport.unreadable.size());
+    if (!recordedFingerprint.isEmpty() && recordedFingerprint != m_photoReport.fingerprint)
+        summary =
+            QStringLiteral("照片文件夹与这次抽奖开始时不同（照片有增删或改动）。\n") + summary;
+    // Beside the operator's work, never in its way: the report waits until closed.
+    auto *form = new PhotoReportForm(summary, m_photoReport.text(), this);
+    form->setWindowFlag(Qt::Window);
+    WindowSetup::centreOnScreen(form);
+    form->show();
+}
+
+void MainForm::clearWinnerPhotos()
+{
+    if (m_photoLoader)
+        m_photoLoader->cancel();
+}
+
+void MainForm::showWinnerPhotos()
+{
+    if (m_photoReport.photoOf.isEmpty())
+        return;
+    // The round as it stands on stage, in its order: the photo of each, where there is one.
+    QList<bool> hasPhoto;
+    QStringList paths;
+    const QDir folder(m_photoReport.folder);
+    for (const auto &[winner, replaced] : m_redraw.standing) {
+        Q_UNUSED(replaced);
+        const QString name = m_photoReport.photoOf.value(winner.index);
+        hasPhoto.append(!name.isEmpty());
+        paths.append(name.isEmpty() ? QString() : folder.filePath(name));
+    }
+    Label2->setPhotoSlots(hasPhoto);
+    if (!Label2->showsPhotos())
+        return;
+    if (!m_photoLoader) {
+        m_photoLoader = new PhotoLoader(this);
+        connect(m_photoLoader, &PhotoLoader::decoded, this,
+                [this](quint64 request, int slot, const QImage &photo) {
+                    if (request == m_photoRequest)
+                        Label2->setPhoto(slot, photo);
+                });
+    }
+    m_photoRequest = m_photoLoader->load(paths, Label2->photoSize());
+}

@@ -1,0 +1,40 @@
+#include "photos/photo_loader.h"
+
+#include "photos/photo_image.h"
+
+PhotoLoader::PhotoLoader(QObject *parent) : QObject(parent)
+{
+    // The stage's thread keeps a core to itself.
+    m_pool.setMaxThreadCount(std::max(1, std::min(2, QThread::idealThreadCount() - 1)));
+}
+
+PhotoLoader::~PhotoLoader()
+{
+    cancel();
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+quint64 PhotoLoader::load(const QStringList &paths, const QSize &cell)
+{
+    const quint64 request = ++m_request;
+    m_pool.clear(); // decodes of an earlier round not yet begun
+    for (int slot = 0; slot < paths.size(); ++slot) {
+        const QString path = paths[slot];
+        if (path.isEmpty())
+            continue;
+        m_pool.start([this, request, slot, path, cell] {
+            if (m_request != request)
+                return;
+            const QImage photo = PhotoImage::decodeForCell(path, cell);
+            QMetaObject::invokeMethod(
+                this,
+                [this, request, slot, photo] {
+                    if (m_request == request)
+                        emit decoded(request, slot, photo);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    return request;
+}

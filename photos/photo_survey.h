@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringList>
+
+#include "roster/packed_texts.h"
+#include "roster/photo_folder.h"
+
+namespace PhotoSurvey {
+
+// The folder's files matched to the roster, each photo's header read (never its pixels).
+PhotoFolder::Report survey(const QString &folder, const QStringList &entries,
+                           const Roster::PackedTexts &ids);
+
+} // namespace PhotoSurvey

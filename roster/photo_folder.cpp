@@ -1,0 +1,133 @@
+#include "roster/photo_folder.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMap>
+#include <algorithm>
+
+#include "roster/check_in_identity.h"
+
+namespace PhotoFolder {
+
+QString defaultFolderName()
+{
+    return QStringLiteral("照片");
+}
+
+QList<File> listFiles(const QString &folder)
+{
+    QList<File> files;
+    // Only the folder itself: a subfolder of old photos is not the event's.
+    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString name = info.fileName();
+        if (name.startsWith(u'.') || name.compare(u"Thumbs.db", Qt::CaseInsensitive) == 0 ||
+            name.compare(u"desktop.ini", Qt::CaseInsensitive) == 0)
+            continue;
+        files.append({name, info.size()});
+    }
+    std::sort(files.begin(), files.end(),
+              [](const File &a, const File &b) { return a.name < b.name; });
+    return files;
+}
+
+bool hasPhotoExtension(const QString &name)
+{
+    static const QStringList kExtensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                            QStringLiteral("png"), QStringLiteral("bmp"),
+                                            QStringLiteral("webp")};
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 && kExtensions.contains(name.mid(dot + 1).toLower());
+}
+
+QString personKey(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return CheckInIdentity::fold(dot > 0 ? QStringView(fileName).left(dot) : fileName);
+}
+
+QString fingerprintOf(const QList<File> &files)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const File &file : files)
+        hash.addData((file.name + u'\t' + QString::number(file.size) + u'\n').toUtf8());
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+Report survey(const QString &folder, const QList<File> &files, const QStringList &entries,
+              const Roster::PackedTexts &ids, const Check &check)
+{
+    Report report;
+    report.folder = folder;
+    report.people = entries.size();
+    report.fingerprint = fingerprintOf(files);
+
+    // The readable photos by the person their name says, in name order.
+    QMap<QString, QStringList> byKey;
+    const QDir dir(folder);
+    for (const File &file : files) {
+        if (!hasPhotoExtension(file.name)) {
+            report.unreadable.append(file.name +
+                                     QStringLiteral("：不是照片格式（jpg、png、bmp、webp）"));
+            continue;
+        }
+        const QString why = check ? check(dir.filePath(file.name), file) : QString();
+        if (!why.isEmpty()) {
+            report.unreadable.append(file.name + QStringLiteral("：") + why);
+            continue;
+        }
+        const QString key = personKey(file.name);
+        if (!key.isEmpty())
+            byKey[key].append(file.name);
+    }
+
+    const bool withIds = ids.size() == entries.size() && !ids.isEmpty();
+    QSet<QString> claimed;
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        const QString id =
+            withIds ? CheckInIdentity::fold(ids.at(k)) : CheckInIdentity::fromText(entries[k]).id;
+        const auto found = id.isEmpty() ? byKey.constEnd() : byKey.constFind(id);
+        if (found == byKey.constEnd()) {
+            report.missing.append(entries[k]);
+            continue;
+        }
+        // Of two photos for one person the first by name is shown; the report names both.
+        report.photoOf.insert(k, found->constFirst());
+        ++report.matched;
+        claimed.insert(id);
+    }
+    for (auto it = byKey.constBegin(); it != byKey.constEnd(); ++it) {
+        if (!claimed.contains(it.key()))
+            report.strays.append(*it);
+        else if (it->size() > 1)
+            report.duplicates.append(it->join(QStringLiteral("、")));
+    }
+    return report;
+}
+
+QString Report::text() const
+{
+    QString out = QStringLiteral("照片文件夹：%1\n").arg(QDir::toNativeSeparators(folder));
+    out += QStringLiteral("名单 %1 人，有照片 %2 人，没有照片 %3 人。\n")
+               .arg(people)
+               .arg(matched)
+               .arg(missing.size());
+    auto section = [&out](const QString &title, const QStringList &lines) {
+        if (lines.isEmpty())
+            return;
+        out += u'\n' + title + QStringLiteral("（%1）：\n").arg(lines.size());
+        for (const QString &line : lines)
+            out += line + u'\n';
+    };
+    section(QStringLiteral("没有照片的人"), missing);
+    section(QStringLiteral("对不上任何人的照片"), strays);
+    section(QStringLiteral("一人有两张照片（使用第一张）"), duplicates);
+    section(QStringLiteral("无法读取的文件"), unreadable);
+    return out;
+}
+
+} // namespace PhotoFolder

@@ -1,0 +1,134 @@
+// A picture for each prize level: chosen in 奖项设置, copied into 奖品图片, shown beside the
+// names on the stage from the level's roll on, named in the workbook.
+#include <QApplication>
+#include <QtTest>
+
+#include "dialogs/prize_settings_form.h"
+#include "draw/names_label.h"
+#include "event/random_pick.h"
+#include "platform/text_codec.h"
+#include "record/workbook.h"
+#include "roster/roster_sheet.h"
+#include "support/stage.h"
+
+class TestPrizePictures : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void pictureBesideTheNames_data();
+    void pictureBesideTheNames();
+    void withoutPicturesTheSettingsStayAsTheyWere();
+
+private:
+    std::unique_ptr<ProgramDir> m_dir;
+    std::unique_ptr<Stage> m_stage;
+};
+
+void TestPrizePictures::init()
+{
+    RandomSource::shared().setFixedSeed(3);
+    m_dir = std::make_unique<ProgramDir>();
+}
+
+void TestPrizePictures::cleanup()
+{
+    m_stage.reset();
+    m_dir.reset();
+    RandomSource::shared().clearFixedSeed();
+}
+
+void TestPrizePictures::pictureBesideTheNames_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("perRound");
+    QTest::newRow("3 at 1920x1080") << QSize(1920, 1080) << 3;
+    QTest::newRow("50 at 1920x1080") << QSize(1920, 1080) << 50;
+    QTest::newRow("1 at 3840x2160") << QSize(3840, 2160) << 1;
+}
+
+void TestPrizePictures::pictureBesideTheNames()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, perRound);
+    m_dir->writeSettings(1, 1, 1, 1, 1, perRound);
+    // The picture lies elsewhere: the settings copy it into the program folder.
+    QTemporaryDir elsewhere;
+    const QString source = elsewhere.filePath(QStringLiteral("购物卡.png"));
+    QImage card(400, 300, QImage::Format_RGB32);
+    card.fill(Qt::darkGreen);
+    QVERIFY(card.save(source));
+
+    const QString roster = m_dir->writeRoster(QStringLiteral("名单.vok"), ProgramDir::people(80));
+    m_stage = std::make_unique<Stage>(*m_dir);
+    m_stage->form().resize(screen);
+    m_stage->click(QStringLiteral("Command5"));
+    PrizeSettingsForm *settings = m_stage->form().prizeSettings();
+    m_stage->dialog.setNextFileName(source);
+    m_stage->click(settings, QStringLiteral("picture3"));
+    QCOMPARE(settings->picture(3), QStringLiteral("购物卡.png"));
+    QVERIFY(QFileInfo::exists(m_dir->file(QStringLiteral("奖品图片/购物卡.png"))));
+    QCOMPARE(settings->findChild<QPushButton *>(QStringLiteral("picture3"))->text(),
+             QStringLiteral("清除图片"));
+    m_stage->click(settings, QStringLiteral("ok"));
+    QVERIFY(TextCodec::decode(m_dir->read(QStringLiteral("SysInfo.ini")))
+                .contains(QStringLiteral("图片=购物卡.png")));
+    m_stage->loadRoster(roster);
+    m_stage->unlock();
+
+    const QRect stage = m_stage->form().rect();
+    // During the roll: beside the rolling names.
+    m_stage->click(Stage::levelButton(3));
+    m_stage->form().Timer1_Timer();
+    auto *picture = m_stage->child<QLabel>(QStringLiteral("prizePicture"));
+    QVERIFY(picture);
+    QVERIFY(picture->isVisible());
+    QVERIFY(!picture->pixmap().isNull());
+    QVERIFY(stage.contains(picture->geometry()));
+    auto *rolling = m_stage->child(QStringLiteral("Label1"));
+    QVERIFY(!picture->geometry().intersects(rolling->geometry()));
+    // After the stop: beside the winners.
+    m_stage->passMinimumRoll();
+    m_stage->click(Stage::levelButton(3));
+    auto *winners = m_stage->child<NamesLabel>(QStringLiteral("Label2"));
+    QVERIFY(winners->isVisible());
+    QVERIFY(picture->isVisible());
+    QVERIFY(!picture->geometry().intersects(winners->geometry()));
+    QVERIFY(stage.contains(winners->geometry()));
+
+    // The workbook names the picture on a sheet of its own.
+    QFile book(Workbook::pathFor(m_stage->form().str2));
+    QVERIFY(book.open(QIODevice::ReadOnly));
+    QString error;
+    const auto table =
+        RosterSheet::readTable(book.readAll(), Roster::Source::Kind::Xlsx, 1, &error);
+    QVERIFY2(table, qPrintable(error));
+    QCOMPARE(table->sheetNames, (QStringList{Workbook::kSheetName, Workbook::kPicturesSheetName}));
+    QCOMPARE(table->cells(1).value(0), QStringLiteral("三等奖"));
+    QCOMPARE(table->cells(1).value(2), QStringLiteral("购物卡.png"));
+}
+
+void TestPrizePictures::withoutPicturesTheSettingsStayAsTheyWere()
+{
+    m_dir->writeSettings(1, 1, 1, 1, 1, 3);
+    const QString roster = m_dir->writeRoster(QStringLiteral("名单.vok"), ProgramDir::people(20));
+    m_stage = std::make_unique<Stage>(*m_dir);
+    m_stage->prepare(roster);
+    // No picture key: the settings file is as it always was.
+    QVERIFY(!TextCodec::decode(m_dir->read(QStringLiteral("SysInfo.ini")))
+                 .contains(QStringLiteral("图片")));
+    m_stage->drawRound(3);
+    QVERIFY(!m_stage->child(QStringLiteral("prizePicture")));
+    QVERIFY(!QFileInfo::exists(m_dir->file(QStringLiteral("奖品图片"))));
+    QFile book(Workbook::pathFor(m_stage->form().str2));
+    QVERIFY(book.open(QIODevice::ReadOnly));
+    QString error;
+    const auto table =
+        RosterSheet::readTable(book.readAll(), Roster::Source::Kind::Xlsx, 0, &error);
+    QVERIFY(table);
+    QCOMPARE(table->sheetNames, QStringList{Workbook::kSheetName});
+}
+
+QTEST_MAIN(TestPrizePictures)
+#include "tst_prize_pictures.moc"

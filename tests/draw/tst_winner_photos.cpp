@@ -1,0 +1,316 @@
+// Winners' photos on the stage: HR's folder surveyed at the roster's load, each winner's photo
+// beside the name after a stop, sized by the round, never over a name.
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QImageWriter>
+#include <QLabel>
+#include <QtTest>
+
+#include "dialogs/photo_report_form.h"
+#include "draw/names_label.h"
+#include "event/random_pick.h"
+#include "photos/photo_loader.h"
+#include "record/event_journal.h"
+#include "support/stage.h"
+
+namespace {
+
+// Each person's photo in a colour of their own, so the stage shows whose photo it is.
+QColor colourOf(int person)
+{
+    return QColor::fromHsv((person * 47) % 360, 255, 128 + (person * 13) % 128);
+}
+
+int personOf(const QString &entry)
+{
+    return entry.mid(1, 4).toInt(); // "P0007 名字7"
+}
+
+void writePhotos(const ProgramDir &dir, int people, int everyMissing)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("照片"));
+    for (int person = 1; person <= people; ++person) {
+        if (everyMissing > 0 && person % everyMissing == 0)
+            continue;
+        QImage image(300, 400, QImage::Format_RGB32);
+        image.fill(colourOf(person));
+        QImageWriter writer(
+            dir.file(QStringLiteral("照片/P%1.jpg").arg(person, 4, 10, QChar(u'0'))), "jpeg");
+        QVERIFY(writer.write(image));
+    }
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) < 24 && qAbs(a.green() - b.green()) < 24 &&
+           qAbs(a.blue() - b.blue()) < 24;
+}
+
+} // namespace
+
+class TestWinnerPhotos : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void photosBesideTheNames_data();
+    void photosBesideTheNames();
+    void theReportBeforeTheEvent();
+    void redrawShowsTheReplacementsPhoto();
+    void withoutAFolderNothingChanges();
+    void continuingFindsThePhotos_data();
+    void continuingFindsThePhotos();
+    void continuingWithoutTheFolderSaysSo();
+
+private:
+    void startEvent(int people, int perRound, int everyMissing);
+    NamesLabel *winners() const { return m_stage->child<NamesLabel>(QStringLiteral("Label2")); }
+    // Waits for the round's photos; checks that each is its winner's.
+    void checkPhotos(int everyMissing);
+
+    std::unique_ptr<ProgramDir> m_dir;
+    std::unique_ptr<Stage> m_stage;
+};
+
+void TestWinnerPhotos::init()
+{
+    RandomSource::shared().setFixedSeed(7);
+    m_dir = std::make_unique<ProgramDir>();
+}
+
+void TestWinnerPhotos::cleanup()
+{
+    m_stage.reset();
+    m_dir.reset();
+    RandomSource::shared().clearFixedSeed();
+}
+
+void TestWinnerPhotos::startEvent(int people, int perRound, int everyMissing)
+{
+    m_dir->writeSettings(1, 1, 1, 1, 2, perRound);
+    writePhotos(*m_dir, people, everyMissing);
+    const QString path = m_dir->writeRoster(QStringLiteral("名单.vok"), ProgramDir::people(people));
+    m_stage = std::make_unique<Stage>(*m_dir);
+    m_stage->prepare(path);
+}
+
+void TestWinnerPhotos::checkPhotos(int everyMissing)
+{
+    NamesLabel *label = winners();
+    const QStringList names = label->pageNames();
+    m_stage->form().photoLoader()->waitForDone();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (qsizetype k = 0; k < names.size(); ++k) {
+                const bool has = everyMissing == 0 || personOf(names[k]) % everyMissing != 0;
+                if (has == label->photos().value(k).isNull())
+                    return false;
+            }
+            return true;
+        }(),
+        5000);
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        const QImage photo = label->photos().value(k);
+        if (photo.isNull())
+            continue;
+        QCOMPARE(photo.size(), label->photoSize());
+        const QColor shown = photo.pixelColor(photo.width() / 2, photo.height() / 2);
+        QVERIFY2(near(shown, colourOf(personOf(names[k]))), qPrintable(names[k]));
+    }
+}
+
+void TestWinnerPhotos::photosBesideTheNames_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("perRound");
+    for (const QSize screen : {QSize(1920, 1080), QSize(3840, 2160)}) {
+        for (const int perRound : {1, 3, 10, 50}) {
+            QTest::addRow("%d winners, %dx%d", perRound, screen.width(), screen.height())
+                << screen << perRound;
+        }
+    }
+}
+
+void TestWinnerPhotos::photosBesideTheNames()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, perRound);
+    startEvent(120, perRound, 9);
+    m_stage->form().resize(screen);
+    const QStringList drawn = m_stage->drawRound(3);
+    QCOMPARE(drawn.size(), perRound);
+
+    NamesLabel *label = winners();
+    QVERIFY(label->isVisible());
+    // One to three winners are always shown with their photos, large; a round grows smaller.
+    // One to three winners always stand with their photos; ten do on the large stage (on the
+    // small one as their names' widths allow); a photo is never smaller than a readable size.
+    if (perRound <= 3 || (perRound <= 10 && screen.height() >= 2160))
+        QVERIFY(label->showsPhotos());
+    if (!label->showsPhotos()) {
+        QVERIFY(label->photoCells().isEmpty());
+        return; // too many for photos a readable name's size: the names as without photos
+    }
+    if (perRound <= 3)
+        QVERIFY2(label->photoSize().height() >= screen.height() / 5,
+                 qPrintable(QString::number(label->photoSize().height())));
+    QVERIFY(label->photoSize().height() >= 3 * screen.height() / 30);
+    // Within the stage, never over a name, none over another.
+    const QRect stage = m_stage->form().rect();
+    const QList<QRect> photos = label->photoCells();
+    const QList<QRect> names = label->pageCells();
+    QCOMPARE(photos.size(), perRound);
+    for (const QRect &photo : photos) {
+        QVERIFY(stage.contains(photo.translated(label->pos())));
+        for (const QRect &name : names)
+            QVERIFY(!photo.intersects(name));
+        for (const QRect &other : photos)
+            QVERIFY(other == photo || !other.intersects(photo));
+    }
+    QVERIFY(stage.contains(label->geometry()));
+    checkPhotos(9);
+    // The next roll shows names alone.
+    m_stage->click(Stage::levelButton(3));
+    QVERIFY(!label->isVisible() || !label->showsPhotos());
+}
+
+void TestWinnerPhotos::theReportBeforeTheEvent()
+{
+    m_dir->writeSettings(1, 1, 1, 1, 1, 3);
+    writePhotos(*m_dir, 20, 5);
+    m_dir->write(QStringLiteral("照片/X999.jpg"), QByteArray("<html>no</html>"));
+    QImage stray(30, 40, QImage::Format_RGB32);
+    stray.fill(Qt::red);
+    QVERIFY(stray.save(m_dir->file(QStringLiteral("照片/Z001.png"))));
+    const QString path = m_dir->writeRoster(QStringLiteral("名单.vok"), ProgramDir::people(20));
+    m_stage = std::make_unique<Stage>(*m_dir);
+    m_stage->prepare(path);
+
+    const PhotoFolder::Report &report = m_stage->form().photoReport();
+    QCOMPARE(report.matched, 16);
+    QCOMPARE(report.missing.size(), 4);
+    QCOMPARE(report.strays, QStringList{QStringLiteral("Z001.png")});
+    QCOMPARE(report.unreadable.size(), 1);
+    auto *form = m_stage->form().findChild<PhotoReportForm *>();
+    QVERIFY(form);
+    QVERIFY(form->isVisible());
+    for (const QString &line :
+         {QStringLiteral("P0005 名字5"), QStringLiteral("Z001.png"), QStringLiteral("X999.jpg")})
+        QVERIFY2(form->reportText().contains(line), qPrintable(line));
+    // The folder's fingerprint is in the record.
+    QFile journal(Journal::journalPathFor(m_stage->form().str2));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    const QByteArray first = journal.readLine();
+    QVERIFY(first.contains("\"photos\""));
+    QVERIFY(first.contains(report.fingerprint.toLatin1()));
+}
+
+void TestWinnerPhotos::redrawShowsTheReplacementsPhoto()
+{
+    startEvent(40, 3, 0);
+    m_stage->form().resize(1920, 1080);
+    const QStringList drawn = m_stage->drawRound(3);
+    checkPhotos(0);
+    m_stage->click(QStringLiteral("Command6"));
+    QWidget *window = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QStringLiteral("补抽") && w->isVisible())
+            window = w;
+    }
+    QVERIFY(window);
+    QTest::mouseClick(window->findChild<QCheckBox *>(QStringLiteral("Check2")), Qt::LeftButton, {},
+                      QPoint(5, 5));
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("start")), Qt::LeftButton);
+    m_stage->form().Timer1_Timer();
+    m_stage->passMinimumRoll();
+    m_stage->click(QStringLiteral("Command6"));
+    const QStringList standing = winners()->pageNames();
+    QCOMPARE(standing.size(), 3);
+    QVERIFY(standing[1].endsWith(QStringLiteral("（补）")));
+    QVERIFY(standing[1] != drawn[1]);
+    QVERIFY(winners()->showsPhotos());
+    checkPhotos(0);
+}
+
+void TestWinnerPhotos::withoutAFolderNothingChanges()
+{
+    m_dir->writeSettings(1, 1, 1, 1, 1, 3);
+    const QString path = m_dir->writeRoster(QStringLiteral("名单.vok"), ProgramDir::people(20));
+    m_stage = std::make_unique<Stage>(*m_dir);
+    m_stage->prepare(path);
+    QVERIFY(!m_stage->form().findChild<PhotoReportForm *>());
+    m_stage->drawRound(3);
+    QVERIFY(!winners()->showsPhotos());
+    QVERIFY(winners()->photoCells().isEmpty());
+    QVERIFY(!m_stage->form().photoLoader());
+    // The record has no photos member.
+    QFile journal(Journal::journalPathFor(m_stage->form().str2));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    QVERIFY(!journal.readAll().contains("\"photos\""));
+}
+
+void TestWinnerPhotos::continuingFindsThePhotos_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("the same folder") << false;
+    QTest::newRow("a photo added since") << true;
+}
+
+void TestWinnerPhotos::continuingFindsThePhotos()
+{
+    QFETCH(bool, changed);
+    startEvent(40, 3, 0);
+    m_stage->form().resize(1920, 1080);
+    m_stage->drawRound(3);
+    const QString fingerprint = m_stage->form().photoReport().fingerprint;
+    m_stage.reset(); // interrupted
+    if (changed) {
+        QImage extra(30, 40, QImage::Format_RGB32);
+        extra.fill(Qt::white);
+        QVERIFY(extra.save(m_dir->file(QStringLiteral("照片/P0999.png"))));
+    }
+
+    m_stage = std::make_unique<Stage>(*m_dir);
+    m_stage->form().resize(1920, 1080);
+    m_stage->boxes.setNextAnswer(MessageBoxService::Answer::Ok);
+    m_stage->form().offerUnfinishedEvent();
+    QCOMPARE(m_stage->form().photoReport().matched, 40);
+    QCOMPARE(m_stage->form().photoReport().fingerprint == fingerprint, !changed);
+    auto *report = m_stage->form().findChild<PhotoReportForm *>();
+    QVERIFY(report);
+    const QString summary = report->findChild<QLabel *>(QStringLiteral("summary"))->text();
+    QCOMPARE(summary.contains(QStringLiteral("照片文件夹与这次抽奖开始时不同")), changed);
+    // After the unlock the last round stands on stage again, with its photos.
+    m_stage->unlock();
+    QVERIFY(winners()->isVisible());
+    QVERIFY(winners()->showsPhotos());
+    checkPhotos(0);
+}
+
+void TestWinnerPhotos::continuingWithoutTheFolderSaysSo()
+{
+    startEvent(20, 3, 0);
+    m_stage->drawRound(3);
+    m_stage.reset(); // interrupted
+    QVERIFY(QDir(m_dir->file(QStringLiteral("照片"))).removeRecursively());
+
+    m_stage = std::make_unique<Stage>(*m_dir);
+    m_stage->boxes.setNextAnswer(MessageBoxService::Answer::Ok);
+    m_stage->form().offerUnfinishedEvent();
+    auto *report = m_stage->form().findChild<PhotoReportForm *>();
+    QVERIFY(report);
+    QVERIFY(report->findChild<QLabel *>(QStringLiteral("summary"))
+                ->text()
+                .contains(QStringLiteral("找不到")));
+    m_stage->unlock();
+    QVERIFY(winners()->isVisible());
+    QVERIFY(!winners()->showsPhotos());
+    // The event goes on.
+    QCOMPARE(m_stage->drawRound(3).size(), 3);
+}
+
+QTEST_MAIN(TestWinnerPhotos)
+#include "tst_winner_photos.moc"
