@@ -78,6 +78,9 @@ public:
     // answered unless it was the operator's own click.
     PressFrom lastPressFrom() const { return m_lastPressFrom; }
 
+    // The names on stage now: the last tick's, or at a slot's stop its winners, untrimmed.
+    const QStringList &shownNames() const { return m_shownNames; }
+
     // One tick of the running roll: the event's own clock calls it every 60 ms.
     void tick();
     // The pause after the last level's last round before the results scroll (5 s).

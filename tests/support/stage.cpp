@@ -166,8 +166,7 @@ QStringList Stage::drawRound(int flag)
     QSignalSpy stopped(&m_form->event(), &DrawEvent::roundStopped);
     click(levelButton(flag));
     if (m_form->event().drawsBySlot())
-        return stopped.isEmpty() ? QStringList()
-                                 : Results::winnerLines(stopped.first().at(2).toString());
+        return stopped.isEmpty() ? QStringList() : m_form->event().shownNames();
     QStringList names = shownNames.split(QStringLiteral("\r\n"));
     names.removeLast();
     return names;
