@@ -14,6 +14,7 @@ class QListView;
 class QTabWidget;
 class QVBoxLayout;
 class QPushButton;
+class QScreen;
 class QTableWidget;
 class QTimer;
 
@@ -46,6 +47,10 @@ public:
     // The hall server's controls, shown in the tab 签到与遥控.
     void setHallControls(QWidget *controls);
     bool hasHallControls() const { return m_hallControls != nullptr; }
+    // Keeps the console within the available room of the screen it is given, whatever it holds:
+    // its type follows that screen, never the window's own height, so nothing can grow it
+    // beyond the screen, and a maximise or restore keeps it there.
+    void fitScreen(QScreen *screen);
 
     static constexpr int kPreviewIntervalMs = 500; // 2 frames a second, within the 4 allowed
 
@@ -76,6 +81,8 @@ private:
     // Type that grows with the window, so that the console is read across a desk.
     void scaleType();
     void placePreview();
+    // The height the console may take: its screen's available height.
+    int roomHeight() const;
 
     DrawEvent &m_event;
     StageView m_stage;
@@ -115,4 +122,5 @@ private:
     QString m_lastKey; // the last presenter key seen, with its time
     bool m_stripPending = false;
     double m_stageAspect = 9.0 / 16.0; // the stage's height over its width, as last seen
+    QPointer<QScreen> m_fitScreen;     // the screen the console was fitted to
 };
