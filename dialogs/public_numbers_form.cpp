@@ -43,6 +43,11 @@ void PublicNumbersForm::showForward()
     m_text->setFocus();
 }
 
+QString PublicNumbersForm::typed() const
+{
+    return m_text->text();
+}
+
 void PublicNumbersForm::ok_Click()
 {
     emit confirmed(m_text->text());

@@ -8,10 +8,10 @@
 #include "effects/blink.h"
 #include "effects/scroll_caption.h"
 #include "platform/gui/auto_size_label.h"
-#include "platform/interval_timer.h"
 #include "platform/gui/look.h"
-#include "platform/numeric_text.h"
 #include "platform/gui/picture_box.h"
+#include "platform/interval_timer.h"
+#include "platform/numeric_text.h"
 
 namespace {
 
@@ -35,6 +35,15 @@ void MainForm::InitScrollText()
     移动图1->setVisible(true);
     mlngScrollPos = qint32(NumericText::roundHalfEven(移动图1->scaleHeight()));
     m_captionHeight = mlngScrollPos;
+}
+
+void MainForm::scrollRosterLines(const QStringList &lines)
+{
+    // The hall reads the people of this draw, not the list the program came with: a new pass
+    // begins at the bottom with the loaded roster's lines.
+    mstrScrollText = lines;
+    if (!m_unlocked && timScrollText->isEnabled())
+        InitScrollText();
 }
 
 void MainForm::StartScrollText(qint16 nInterval)

@@ -147,7 +147,9 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
     plan.fields[7] = start.company;
     plan.fields[8] = start.activity;
     m_event->setPlan(plan);
+    const QStringList captionLines = pool.accepted;
     m_event->continueFrom(event, std::move(pool), groups, std::move(ids));
+    scrollRosterLines(captionLines);
     showCommitment();
     showCheckInCount();
     if (!event.history.entries.isEmpty())

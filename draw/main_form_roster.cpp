@@ -171,7 +171,9 @@ void MainForm::readRoster()
     }
 
     m_event->secret = secret;
+    const QStringList captionLines = pool.accepted;
     m_event->load(resultsPath, std::move(pool), groups, start, std::move(ids));
+    scrollRosterLines(captionLines);
     showCommitment();
     showCheckInCount();
     reportWorkbookFailure();
