@@ -30,6 +30,10 @@ if [ ! -x "$driver" ] || [ ! -x "$program" ]; then
     exit 2
 fi
 
+# A sanitizer build reports as the test suites do; system libraries' leaks are not ours.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
 screens=${SOAK_SCREENS:-}
 if [ -z "$screens" ]; then
     if command -v Xorg >/dev/null 2>&1 && [ -z "${SOAK_INSIDE_X:-}" ]; then
@@ -52,6 +56,11 @@ fi
 work=$(mktemp -d /tmp/lumora-soak.XXXXXX)
 keep=${SOAK_KEEP:-$work/crashes}
 mkdir -p "$keep"
+# The suites' suppressions, and the media libraries' own: a driver that ends normally has played
+# the tunes, which the suites never do to their end.
+{ cat "$root/tests/lsan.supp"; printf 'leak:libavcodec\nleak:libavutil\nleak:libavformat\n'; } \
+    >"$work/lsan.supp"
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$work/lsan.supp:print_suppressions=0}
 pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
@@ -170,7 +179,10 @@ for cycle in $(seq 1 "$cycles"); do
         elif ! grep -q '^DONE' "$work/continue.out"; then
             lost=$((lost + 1))
             cp "$work/continue.out" "$keep/cycle-$cycle-continue.out"
-            echo "cycle $cycle: the event did not continue to its end, see $keep/cycle-$cycle-continue.out"
+            cp "$work/driver.out" "$keep/cycle-$cycle-driver.out"
+            cp -r "$run" "$keep/cycle-$cycle-folder"
+            echo "cycle $cycle (killed at $moment $count): the event did not continue to its" \
+                 "end, see $keep/cycle-$cycle-*"
         fi
         kill -9 "$cp_" 2>/dev/null
         wait "$cp_" 2>/dev/null
