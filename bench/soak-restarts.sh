@@ -127,12 +127,17 @@ for cycle in $(seq 1 "$cycles"); do
         >"$work/driver.out" 2>"$work/driver.err" &
     dp=$!
     pids=("$dp")
+    reached=1
     if wait_for_line "$work/driver.out" "$moment" "$count" "$dp" 120; then
         sleep "0.0$((RANDOM % 10))"
         kill -9 "$dp" 2>/dev/null
     else
+        # A machine too loaded to get there in time: the restart is still tried, the event is
+        # not continued (there may be none).
+        reached=0
         missed=$((missed + 1))
         kill -9 "$dp" 2>/dev/null
+        echo "cycle $cycle: the driver did not reach $moment $count in 120 s"
     fi
     wait "$dp" 2>/dev/null
     if found_fault "$work/driver.err"; then
@@ -169,7 +174,7 @@ for cycle in $(seq 1 "$cycles"); do
     # Now and then the interrupted event is drawn to its end: nothing was lost.
     # (An event killed in its end's pause has all its rounds: there is nothing to continue.)
     if [ "$continue_every" -gt 0 ] && [ $((cycle % continue_every)) -eq 0 ] &&
-        [ "$moment" != PAUSING ]; then
+        [ "$moment" != PAUSING ] && [ "$reached" = 1 ]; then
         QT_QPA_PLATFORM=offscreen "$driver" continue "$run" 321r \
             >"$work/continue.out" 2>"$work/continue.err" &
         cp_=$!
