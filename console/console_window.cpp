@@ -433,6 +433,7 @@ void ConsoleWindow::fitScreen(QScreen *screen)
     QMargins frame;
     if (const QWindow *handle = windowHandle())
         frame = handle->frameMargins();
+    m_fittedFrame = frame;
     const QSize room = screen->availableGeometry().size().shrunkBy(frame);
     setMaximumSize(room.expandedTo(QSize(1, 1)));
     scaleType();
@@ -466,6 +467,9 @@ void ConsoleWindow::scaleType()
 void ConsoleWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // A window manager's frame is known once the window is on the screen: fitted again with it.
+    if (m_fitScreen && windowHandle() && windowHandle()->frameMargins() != m_fittedFrame)
+        fitScreen(m_fitScreen);
     scaleType();
     placePreview();
 }

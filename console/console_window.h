@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -123,4 +124,5 @@ private:
     bool m_stripPending = false;
     double m_stageAspect = 9.0 / 16.0; // the stage's height over its width, as last seen
     QPointer<QScreen> m_fitScreen;     // the screen the console was fitted to
+    QMargins m_fittedFrame;            // the window manager's frame it was fitted with
 };
