@@ -172,9 +172,11 @@ for cycle in $(seq 1 "$cycles"); do
     fi
 
     # Now and then the interrupted event is drawn to its end: nothing was lost.
-    # (An event killed in its end's pause has all its rounds: there is nothing to continue.)
+    # (An event killed in its end's pause, or after the first prize's only round, has all its
+    # rounds: there is nothing to continue.)
     if [ "$continue_every" -gt 0 ] && [ $((cycle % continue_every)) -eq 0 ] &&
-        [ "$moment" != PAUSING ] && [ "$reached" = 1 ]; then
+        [ "$moment" != PAUSING ] && [ "$reached" = 1 ] &&
+        ! grep -q '^ROUND 1' "$work/driver.out"; then
         QT_QPA_PLATFORM=offscreen "$driver" continue "$run" 321r \
             >"$work/continue.out" 2>"$work/continue.err" &
         cp_=$!
