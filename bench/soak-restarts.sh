@@ -122,7 +122,9 @@ for cycle in $(seq 1 "$cycles"); do
     count=1
     [ "$moment" = PAUSING ] || count=$((RANDOM % 4 + 1))
 
-    # The event, killed at its moment.
+    # The event, killed at its moment. The last cycle's lines go first: read before the driver
+    # truncates its file, they would kill it at its start.
+    : >"$work/driver.out"
     QT_QPA_PLATFORM=offscreen "$driver" full "$run" "$run/r.vok" 321r \
         >"$work/driver.out" 2>"$work/driver.err" &
     dp=$!
@@ -174,6 +176,7 @@ for cycle in $(seq 1 "$cycles"); do
     # Now and then the interrupted event is drawn to its end: nothing was lost.
     # (An event killed in its end's pause, or after the first prize's only round, has all its
     # rounds: there is nothing to continue.)
+    : >"$work/continue.out"
     if [ "$continue_every" -gt 0 ] && [ $((cycle % continue_every)) -eq 0 ] &&
         [ "$moment" != PAUSING ] && [ "$reached" = 1 ] &&
         ! grep -q '^ROUND 1' "$work/driver.out"; then
