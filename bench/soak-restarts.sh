@@ -112,6 +112,7 @@ moments=(ROLLING REDRAWING PAUSING)
 crashes=0
 missed=0
 continued=0
+finished=0
 lost=0
 started_at=$(date +%s)
 for cycle in $(seq 1 "$cycles"); do
@@ -186,6 +187,9 @@ for cycle in $(seq 1 "$cycles"); do
         pids=("$cp_")
         if wait_for_line "$work/continue.out" DONE 1 "$cp_" 120; then
             continued=$((continued + 1))
+        elif [ "$(cat "$run"/中奖名单*.jsonl 2>/dev/null | grep -c '"kind":"round"')" -ge 6 ]; then
+            # Killed after the event's last round (3 + 2 + 1) was kept: nothing to continue.
+            finished=$((finished + 1))
         elif ! grep -q '^DONE' "$work/continue.out"; then
             lost=$((lost + 1))
             cp "$work/continue.out" "$keep/cycle-$cycle-continue.out"
@@ -207,5 +211,5 @@ done
 
 echo "soak ($screens, $(basename "$build")): $cycles cycles in $(($(date +%s) - started_at)) s;" \
      "crashes: $crashes; moments not reached: $missed; events continued to the end:" \
-     "$continued, not continued: $lost; logs: $keep"
+     "$continued, all rounds kept before the kill: $finished, not continued: $lost; logs: $keep"
 [ "$crashes" -eq 0 ] && [ "$lost" -eq 0 ]
