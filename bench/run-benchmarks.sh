@@ -119,7 +119,7 @@ fi
 
 echo
 echo "== The stage's caption scrolling with the console and its preview on a second screen (two-screens X server, 6 s measured)"
-two_screens=${TWO_SCREENS:-../shared/tools/two-screens.sh}
+two_screens=${TWO_SCREENS:-tools/two-screens.sh}
 if [ -x "$two_screens" ] && command -v Xorg >/dev/null; then
     bin_dir=$(cd "$build/bin" && pwd)
     for run in 1 2 3; do

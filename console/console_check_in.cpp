@@ -18,7 +18,8 @@ QWidget *ConsoleWindow::buildCheckInTab()
     auto *tab = new QWidget(this);
     auto *layout = new QVBoxLayout(tab);
     m_hallControlsPlace = new QVBoxLayout;
-    layout->addLayout(m_hallControlsPlace);
+    // The server's controls first: 开始签到, the URL and the PIN stay in view.
+    layout->addLayout(m_hallControlsPlace, 3);
     auto *countRow = new QHBoxLayout;
     m_checkInCount = new QLabel(tab);
     m_checkInCount->setObjectName(QStringLiteral("已签到人数"));
@@ -28,11 +29,18 @@ QWidget *ConsoleWindow::buildCheckInTab()
     connect(m_byHand, &QPushButton::clicked, this, &ConsoleWindow::checkInByHandRequested);
     countRow->addWidget(m_byHand);
     layout->addLayout(countRow);
-    m_lastCheckIns = new QLabel(tab);
+    // The last check-ins scroll in their own room: long names never grow the console.
+    auto *lastScroll = new QScrollArea(tab);
+    lastScroll->setObjectName(QStringLiteral("最近签到区域"));
+    lastScroll->setWidgetResizable(true);
+    lastScroll->setFrameShape(QFrame::NoFrame);
+    lastScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_lastCheckIns = new QLabel(lastScroll);
     m_lastCheckIns->setObjectName(QStringLiteral("最近签到"));
     m_lastCheckIns->setWordWrap(true);
     m_lastCheckIns->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    layout->addWidget(m_lastCheckIns);
+    lastScroll->setWidget(m_lastCheckIns);
+    layout->addWidget(lastScroll, 1);
     connect(&m_event, &DrawEvent::checkInsChanged, this, &ConsoleWindow::refreshCheckIns);
     return tab;
 }

@@ -99,6 +99,8 @@ QWidget *ConsoleWindow::buildStrip()
     m_rollTime = valueLabel(QStringLiteral("滚动时间"), strip);
     m_openWindows = valueLabel(QStringLiteral("打开的窗口"), strip);
     m_openWindows->setStyleSheet(QStringLiteral("color: #c00000;"));
+    // Long lines wrap in their own room rather than widen the console beyond its screen.
+    m_openWindows->setWordWrap(true);
     grid->addWidget(m_projector, 0, 0);
     grid->addWidget(m_clock, 0, 1);
     grid->addWidget(m_rollTime, 0, 2);
@@ -106,6 +108,7 @@ QWidget *ConsoleWindow::buildStrip()
     grid->setColumnStretch(3, 1);
     grid->setHorizontalSpacing(32);
     m_nextStep = valueLabel(QStringLiteral("下一步"), strip);
+    m_nextStep->setWordWrap(true);
     grid->addWidget(m_nextStep, 1, 0, 1, 4);
     // The presenter's press, for the operator's mouse: no need to find the level's button.
     m_next = new QPushButton(strip);
@@ -157,6 +160,7 @@ void ConsoleWindow::buildControls()
     auto *facts = new QGroupBox(QStringLiteral("抽奖名单与记录"), this);
     auto *form = new QFormLayout(facts);
     m_roster = valueLabel(QStringLiteral("名单文件"), facts);
+    m_roster->setWordWrap(true);
     m_pool = valueLabel(QStringLiteral("剩余人数"), facts);
     m_fingerprint = valueLabel(QStringLiteral("名单指纹"), facts);
     m_recordCode = valueLabel(QStringLiteral("记录校验码"), facts);
@@ -406,19 +410,57 @@ void ConsoleWindow::refreshPreview()
         m_preview->contentsRect().size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
 }
 
+int ConsoleWindow::roomHeight() const
+{
+    const QScreen *room = m_fitScreen ? m_fitScreen.data() : screen();
+    return room ? room->availableGeometry().height() : height();
+}
+
 void ConsoleWindow::placePreview()
 {
-    // As tall as the stage's shape asks at the preview's width, within half the window: no bars
-    // above and below the picture.
-    const int wanted = std::min(int(m_preview->width() * m_stageAspect), height() / 2);
+    // As tall as the stage's shape asks at the preview's width, within two fifths of the screen's
+    // room (never of the window's own height, which the preview would then push up): no bars
+    // above and below the picture, and none beside it, as a capped preview is narrowed to match.
+    const int cap = std::max(kPreviewMinimumHeight, roomHeight() * 2 / 5);
+    int wanted = int(m_preview->width() * m_stageAspect);
+    if (wanted >= cap) {
+        wanted = cap;
+        m_preview->setMaximumWidth(std::max(1, int(cap / m_stageAspect)));
+    } else if (m_preview->maximumWidth() != QWIDGETSIZE_MAX) {
+        m_preview->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    wanted = std::max(wanted, kPreviewMinimumHeight);
     if (wanted > 0 && m_preview->height() != wanted)
-        m_preview->setFixedHeight(std::max(wanted, kPreviewMinimumHeight));
+        m_preview->setFixedHeight(wanted);
+}
+
+void ConsoleWindow::fitScreen(QScreen *screen)
+{
+    if (!screen)
+        return;
+    if (m_fitScreen != screen) {
+        if (m_fitScreen)
+            disconnect(m_fitScreen, nullptr, this, nullptr);
+        m_fitScreen = screen;
+        connect(screen, &QScreen::availableGeometryChanged, this,
+                [this, screen] { fitScreen(screen); });
+    }
+    // The frame a window manager adds is room the console's own area cannot take.
+    QMargins frame;
+    if (const QWindow *handle = windowHandle())
+        frame = handle->frameMargins();
+    m_fittedFrame = frame;
+    const QSize room = screen->availableGeometry().size().shrunkBy(frame);
+    setMaximumSize(room.expandedTo(QSize(1, 1)));
+    scaleType();
+    placePreview();
 }
 
 void ConsoleWindow::scaleType()
 {
     // 16 px type on a 768-line laptop, 22 px at 1080 lines; the operator reads it at arm's length.
-    const int base = std::clamp(height() / 46, 12, 48);
+    // From the screen's room: type that followed the window's height would grow the window.
+    const int base = std::clamp(roomHeight() / 46, 12, 48);
     setPixelSize(this, base);
     for (QLabel *label : {m_projector, m_clock, m_rollTime, m_openWindows})
         setPixelSize(label, base * 5 / 4, true);
@@ -441,6 +483,9 @@ void ConsoleWindow::scaleType()
 void ConsoleWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // A window manager's frame is known once the window is on the screen: fitted again with it.
+    if (m_fitScreen && windowHandle() && windowHandle()->frameMargins() != m_fittedFrame)
+        fitScreen(m_fitScreen);
     scaleType();
     placePreview();
 }

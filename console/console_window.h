@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -14,6 +15,7 @@ class QListView;
 class QTabWidget;
 class QVBoxLayout;
 class QPushButton;
+class QScreen;
 class QTableWidget;
 class QTimer;
 
@@ -46,6 +48,10 @@ public:
     // The hall server's controls, shown in the tab 签到与遥控.
     void setHallControls(QWidget *controls);
     bool hasHallControls() const { return m_hallControls != nullptr; }
+    // Keeps the console within the available room of the screen it is given, whatever it holds:
+    // its type follows that screen, never the window's own height, so nothing can grow it
+    // beyond the screen, and a maximise or restore keeps it there.
+    void fitScreen(QScreen *screen);
 
     static constexpr int kPreviewIntervalMs = 500; // 2 frames a second, within the 4 allowed
 
@@ -76,6 +82,8 @@ private:
     // Type that grows with the window, so that the console is read across a desk.
     void scaleType();
     void placePreview();
+    // The height the console may take: its screen's available height.
+    int roomHeight() const;
 
     DrawEvent &m_event;
     StageView m_stage;
@@ -119,4 +127,6 @@ private:
     QString m_lastKey; // the last presenter key seen, with its time
     bool m_stripPending = false;
     double m_stageAspect = 9.0 / 16.0; // the stage's height over its width, as last seen
+    QPointer<QScreen> m_fitScreen;     // the screen the console was fitted to
+    QMargins m_fittedFrame;            // the window manager's frame it was fitted with
 };

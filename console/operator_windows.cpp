@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "dialogs/window_names.h"
+#include "dialogs/window_setup.h"
 
 OperatorWindows::OperatorWindows(QWidget *stage, QObject *parent) : QObject(parent), m_stage(stage)
 {
@@ -95,6 +96,8 @@ bool OperatorWindows::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::Show) {
         keepAboveDesk(window);
         centre(window);
+        // A window taller than the laptop's room would hide its 确定 below the screen's edge.
+        WindowSetup::fitWithinScreen(window);
         // The keyboard goes to the window that opened, once it is on the screen.
         QTimer::singleShot(0, window, [window] {
             if (window->isVisible()) {

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "console/console_window.h"
 #include "console/operator_windows.h"
@@ -124,7 +125,10 @@ void ScreenArrangement::arrange()
     m_console->setScreens(labels, plan.stage);
     m_console->setOpenWindows(m_operatorWindows->openWindowNames());
     WindowSetup::moveToScreen(m_console.get(), m_consoleScreen);
-    m_console->setGeometry(m_consoleScreen->availableGeometry());
+    // Within the laptop's room in every state, so no maximise or restore carries it across.
+    m_console->fitScreen(m_consoleScreen);
+    m_console->setGeometry(m_consoleScreen->availableGeometry().marginsRemoved(
+        m_console->windowHandle() ? m_console->windowHandle()->frameMargins() : QMargins()));
     m_console->showMaximized();
     m_operatorWindows->gatherOpenWindows();
 }

@@ -15,8 +15,8 @@
 #include "hall/hall_server.h"
 #include "hall/hall_status.h"
 #include "hall/network_addresses.h"
-#include "platform/gui/message_box.h"
 #include "hall/remote_pairing.h"
+#include "platform/gui/message_box.h"
 
 namespace {
 
@@ -109,14 +109,17 @@ HallControlsForm::HallControlsForm(Hall::Server &server, QWidget *parent)
     auto *exposedRow = new QHBoxLayout;
     exposedRow->addWidget(m_pinExposed, 1);
     exposedRow->addWidget(m_newPin);
-    form->addRow(exposedRow);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_state);
     layout->addWidget(m_phones);
     layout->addWidget(m_remote);
+    // The warnings last, in room kept for them: one that appears never moves the lines and the
+    // buttons above it under the operator's pointer.
     layout->addWidget(m_warning);
+    layout->addLayout(exposedRow);
     layout->addStretch();
+    reserveWarningRoom();
 
     const Hall::NetworkAddresses::Saved saved = Hall::NetworkAddresses::load();
     m_port->setValue(saved.port > 0 ? saved.port : Hall::Server::kDefaultPort);
@@ -218,7 +221,6 @@ void HallControlsForm::refresh()
                 m_server.phonesSeen(), m_server.port());
     }
     m_warning->setText(warning);
-    m_warning->setVisible(!warning.isEmpty());
 }
 
 void HallControlsForm::start()
@@ -244,6 +246,18 @@ void HallControlsForm::stop()
     m_server.stop();
     refresh();
     emit stopped();
+}
+
+void HallControlsForm::reserveWarningRoom()
+{
+    m_warning->setMinimumHeight(m_warning->fontMetrics().lineSpacing() * kWarningLines);
+}
+
+void HallControlsForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        reserveWarningRoom();
 }
 
 bool HallControlsForm::eventFilter(QObject *watched, QEvent *event)

@@ -31,6 +31,7 @@ public:
     // On a screen the hall may see: the PIN is hidden until the operator asks, for ten seconds.
     void setPinOnRequest(bool onRequest);
     static constexpr int kPinShownMs = 10000;
+    static constexpr int kWarningLines = 3; // the room a warning has, shown or not
 
 signals:
     // The server started (with its URL) or stopped through this form.
@@ -39,6 +40,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     // The network is looked at again only while someone can read the answer.
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -46,6 +48,7 @@ protected:
 private:
     void start();
     void stop();
+    void reserveWarningRoom();
 
     Hall::Server &m_server;
     QComboBox *m_address = nullptr;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "dialogs/check_in_by_hand_form.h"
 #include "dialogs/hall_controls_form.h"
@@ -45,6 +46,9 @@ void HallWindows::openWindow(QWidget *stage)
         connect(&event, &DrawEvent::checkInsChanged, count, showCount);
         connect(&event, &DrawEvent::buttonChanged, count, showCount); // a roster read
         connect(byHand, &QPushButton::clicked, window, [this, window] { openByHand(window); });
+        // Wide enough that a warning takes the lines kept for it, never more.
+        window->resize(std::max(window->sizeHint().width(), window->fontMetrics().height() * 36),
+                       window->sizeHint().height());
         m_window = window;
     }
     m_window->show();

@@ -50,6 +50,11 @@ void PublicNumbersForm::showForward()
     m_text->setFocus();
 }
 
+QString PublicNumbersForm::typed() const
+{
+    return m_text->text();
+}
+
 void PublicNumbersForm::ok_Click()
 {
     // Text the seed cannot take is refused here, the window stays open with what was typed.

@@ -15,6 +15,8 @@ public:
 
     explicit PublicNumbersForm(const QString &current, QWidget *parent = nullptr);
     void showForward();
+    // What is typed now, confirmed or not.
+    QString typed() const;
 
 signals:
     void confirmed(const QString &text);

@@ -94,7 +94,8 @@ RosterColumnsForm::RosterColumnsForm(RosterSheet::Table table, Roster::Source::K
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_preview->setSelectionMode(QAbstractItemView::NoSelection);
     m_preview->setFocusPolicy(Qt::NoFocus);
-    m_preview->setMinimumSize(720, 300);
+    // Room for a few rows at least; the window fits a laptop's 768 lines with its buttons.
+    m_preview->setMinimumSize(600, 120);
     layout->addWidget(m_preview, 1);
     m_leftOut = new QLabel(this);
     m_leftOut->setObjectName(QStringLiteral("不计入的行"));
@@ -131,6 +132,7 @@ RosterColumnsForm::RosterColumnsForm(RosterSheet::Table table, Roster::Source::K
             level - 1, new QTableWidgetItem(QString::fromUtf16(kLevels[level - 1])));
     m_eligibility->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_eligibility->setMaximumHeight(160);
+    m_eligibility->setMinimumHeight(60);
     layout->addWidget(m_eligibility);
 
     auto *buttons = new QHBoxLayout;

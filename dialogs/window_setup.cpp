@@ -52,6 +52,37 @@ void showForward(QWidget *window, bool &shownBefore)
     window->activateWindow();
 }
 
+QRect fittedFrame(const QRect &frame, const QSize &minimum, const QRect &available)
+{
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(available.size()).expandedTo(minimum));
+    // In from the right and the bottom first, so that a window larger than the room keeps its
+    // title bar and its left edge on the screen.
+    if (fitted.right() > available.right())
+        fitted.moveRight(available.right());
+    if (fitted.bottom() > available.bottom())
+        fitted.moveBottom(available.bottom());
+    if (fitted.left() < available.left())
+        fitted.moveLeft(available.left());
+    if (fitted.top() < available.top())
+        fitted.moveTop(available.top());
+    return fitted;
+}
+
+void fitWithinScreen(QWidget *window)
+{
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect frame = window->frameGeometry();
+    const QSize margins = frame.size() - window->size();
+    const QRect fitted =
+        fittedFrame(frame, window->minimumSize() + margins, screen->availableGeometry());
+    if (fitted.size() != frame.size())
+        window->resize(fitted.size() - margins);
+    if (fitted.topLeft() != frame.topLeft())
+        window->move(fitted.topLeft());
+}
+
 void placeTwips(QWidget *control, int left, int top, int width, int height)
 {
     control->setGeometry(Look::twipsRect(left, top, width, height));

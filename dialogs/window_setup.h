@@ -3,6 +3,8 @@
 #include <QString>
 
 class QLabel;
+class QRect;
+class QSize;
 class QScreen;
 class QWidget;
 
@@ -18,6 +20,12 @@ void centreOnScreen(QWidget *window);
 void moveToScreen(QWidget *window, QScreen *screen);
 // Shows the window, centred the first time, or brings an open one forward.
 void showForward(QWidget *window, bool &shownBefore);
+// The frame a window takes within `available`: no larger than the room (nor smaller than the
+// window's minimum), moved in from any edge it crossed. `frame` and `minimum` include the frame's
+// margins.
+QRect fittedFrame(const QRect &frame, const QSize &minimum, const QRect &available);
+// Shrinks and moves a top-level window so that it lies within its screen's available room.
+void fitWithinScreen(QWidget *window);
 // Places a control at a position given in twips relative to its container.
 void placeTwips(QWidget *control, int left, int top, int width, int height);
 

@@ -1,4 +1,5 @@
 #include "draw/main_form.h"
+#include "draw/stage_additions.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -442,6 +443,26 @@ void MainForm::updateStageArea()
     placePrizePicture(names);
     Label1->setStageArea(names);
     Label2->setStageArea(names);
+    scaleAdditions();
+}
+
+void MainForm::scaleAdditions()
+{
+    // The titles keep their point sizes; what the program adds grows with the stage.
+    const auto scale = [this](QWidget *label, double share) {
+        if (!label)
+            return;
+        QFont type = label->font();
+        const int pixels = StageAdditions::pixels(height(), share);
+        if (type.pixelSize() == pixels)
+            return;
+        type.setPixelSize(pixels);
+        label->setFont(type);
+    };
+    scale(m_commitment, StageAdditions::kCommitment);
+    scale(m_recordCode, StageAdditions::kRecordCode);
+    scale(m_checkInText, StageAdditions::kCheckInText);
+    scale(m_unseenBanner, StageAdditions::kUnseenBanner);
 }
 
 void MainForm::paintEvent(QPaintEvent *event)
@@ -526,6 +547,7 @@ void MainForm::openStartLock()
 void MainForm::onUnlocked()
 {
     m_event->unlock();
+    closePublicNumbers();
     showCommitment();
     m_unlocked = true;
     showCheckInCount();

@@ -118,6 +118,8 @@ public:
 
     // 现场公证数字: the hall's public numbers, until the unlock.
     void openPublicNumbers();
+    // At the unlock: an open 现场公证数字 window closes, its unconfirmed text dropped and said.
+    void closePublicNumbers();
 
     // 签到 open: the check-in page's QR code (one pixel a module) and address on the stage, with
     // the count of those checked in, until the unlock.
@@ -171,6 +173,8 @@ private:
                                                   Roster::Source::Kind kind, const QString &path);
     void InitScrollText();
     void StartScrollText(qint16 nInterval);
+    // After a roster is read: the caption scrolls its lines (a sheet's shown texts).
+    void scrollRosterLines(const QStringList &lines);
 
     // The stage follows the event: a press goes in, its signals come out.
     void pressAsOperator(int number);
@@ -232,6 +236,8 @@ private:
     // After continuing: the stage where the event stood, the end steps if the first prize is in.
     void showLastCountedRound();
     void updateStageArea();
+    // The program's additions to the stage, their type sized from the stage's height.
+    void scaleAdditions();
 
     // Controls, named as on the stage.
     AutoSizeLabel *Label4 = nullptr;

@@ -37,6 +37,15 @@ void MainForm::InitScrollText()
     m_captionHeight = mlngScrollPos;
 }
 
+void MainForm::scrollRosterLines(const QStringList &lines)
+{
+    // The hall reads the people of this draw, not the list the program came with: a new pass
+    // begins at the bottom with the loaded roster's lines.
+    mstrScrollText = lines;
+    if (!m_unlocked && timScrollText->isEnabled())
+        InitScrollText();
+}
+
 void MainForm::StartScrollText(qint16 nInterval)
 {
     timScrollText->setInterval(nInterval);

@@ -6,6 +6,11 @@
 #include "platform/gui/look.h"
 #include "platform/gui/message_box.h"
 
+namespace {
+const QString kPublicNumbersClosed =
+    QStringLiteral("抽奖机已经启动，现场公证数字已经固定在抽奖中，不能再修改。");
+}
+
 void MainForm::buildNotaryControls()
 {
     // Below the start-up caption's box, where the record's code stands after the first prize:
@@ -13,7 +18,7 @@ void MainForm::buildNotaryControls()
     // name at the stage's usual proportions.)
     m_commitment = new QLabel(this);
     m_commitment->setObjectName(QStringLiteral("承诺码"));
-    m_commitment->setGeometry(Look::twipsRect(90, 8070, 14370, 360));
+    m_commitment->setGeometry(Look::twipsRect(90, 8070, 14370, 600));
     m_commitment->setFont(Look::font(Look::Face::SongTi, 16, true));
     m_commitment->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // Yellow as the company's title, legible on the red background from the back of the hall.
@@ -63,11 +68,30 @@ void MainForm::openPublicNumbers()
     if (!m_publicNumbers) {
         m_publicNumbers = new PublicNumbersForm(m_event->publicNumbers, this);
         connect(m_publicNumbers, &PublicNumbersForm::confirmed, this, [this](const QString &text) {
+            // The draw's numbers are fixed at the unlock: a late confirm is a closed step, not
+            // a fault of the disk.
+            if (!m_event->publicNumbersOpen()) {
+                showMessage(kPublicNumbersClosed);
+                return;
+            }
             if (!m_event->setPublicNumbers(text))
                 showMessage(QStringLiteral("现场公证数字无法写入抽奖记录，请检查磁盘后重新输入。"));
         });
     }
     m_publicNumbers->showForward();
+}
+
+void MainForm::closePublicNumbers()
+{
+    if (!m_publicNumbers || m_publicNumbers->isHidden())
+        return;
+    const QString typed = m_publicNumbers->typed().trimmed();
+    m_publicNumbers->close();
+    // What the operator typed and did not confirm is not in the draw: the console says so.
+    if (typed != m_event->publicNumbers)
+        m_event->appendLog(QStringLiteral("抽奖机已启动，现场公证数字窗口已关闭；未确认的输入"
+                                          "“%1”没有计入抽奖。")
+                               .arg(typed));
 }
 
 void MainForm::revealIfFinished()

@@ -158,7 +158,9 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
     if (!start.photoFolder.isEmpty())
         photos = QFileInfo(start.photoFolder).isDir() ? start.photoFolder : photoFolderToUse();
     surveyPhotos(photos, pool.entries, ids, start.photoSha256);
+    const QStringList captionLines = pool.accepted;
     m_event->continueFrom(event, std::move(pool), groups, std::move(ids));
+    scrollRosterLines(captionLines);
     showCommitment();
     showCheckInCount();
     if (!event.history.entries.isEmpty())

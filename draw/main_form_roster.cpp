@@ -179,7 +179,9 @@ void MainForm::readRoster()
         return;
     }
 
+    const QStringList captionLines = pool.accepted;
     m_event->load(resultsPath, std::move(pool), groups, start, std::move(ids), secret);
+    scrollRosterLines(captionLines);
     showCommitment();
     showCheckInCount();
     reportWorkbookFailure();

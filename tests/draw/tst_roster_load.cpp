@@ -68,8 +68,9 @@ void TestRosterLoad::loadBuildsPoolCountersAndResultsFile()
     QVERIFY(lines[5].startsWith(QStringLiteral("开奖时间：")));
     QCOMPARE(lines[9], QStringLiteral("一等奖： 汽车"));
     QCOMPARE(lines[11], QStringLiteral("三等奖：红包"));
-    // The caption still shows the startup roster, not the chosen file.
-    QCOMPARE(form.scrollTextLines().first(), QStringLiteral("加载文件加载错误"));
+    // The caption scrolls the chosen file's lines now, not the startup roster: the hall reads the
+    // people of this draw.
+    QCOMPARE(form.scrollTextLines(), (QStringList{"1001 张三", "1002 李四", "1003|1004"}));
 }
 
 void TestRosterLoad::dialogStartsInProgramDirectoryWithVokFilter()
