@@ -78,12 +78,13 @@ HallControlsForm::HallControlsForm(Hall::Server &server, QWidget *parent)
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("地址："), m_address);
-    form->addRow(QStringLiteral("端口："), m_port);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_start);
-    buttons->addWidget(m_stop);
-    buttons->addStretch();
-    form->addRow(buttons);
+    // The buttons beside the port: the tab shows every line without scrolling on a small laptop.
+    auto *portRow = new QHBoxLayout;
+    portRow->addWidget(m_port);
+    portRow->addWidget(m_start);
+    portRow->addWidget(m_stop);
+    portRow->addStretch();
+    form->addRow(QStringLiteral("端口："), portRow);
     form->addRow(QStringLiteral("签到网址："), m_url);
     m_showPin = new QPushButton(QStringLiteral("显示 PIN"));
     m_showPin->setObjectName(QStringLiteral("显示PIN"));
