@@ -29,8 +29,8 @@
 #include "draw/main_form.h"
 #include "draw/names_label.h"
 #include "platform/gui/design_resources.h"
-#include "platform/interval_timer.h"
 #include "platform/gui/picture_box.h"
+#include "platform/interval_timer.h"
 #include "platform/program_directory.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "bench_data.h"
+#include "dialogs/prize_settings_form.h"
 #include "draw/main_form.h"
 #include "platform/gui/file_dialog.h"
 #include "platform/gui/message_box.h"
@@ -18,7 +19,6 @@
 #include "platform/text_codec.h"
 #include "probe_services.h"
 #include "record/startup_survey.h"
-#include "dialogs/prize_settings_form.h"
 
 int main(int argc, char *argv[])
 {

@@ -10,13 +10,13 @@
 #include <sys/resource.h>
 
 #include "bench_data.h"
+#include "dialogs/prize_settings_form.h"
 #include "draw/main_form.h"
 #include "platform/gui/file_dialog.h"
 #include "platform/gui/message_box.h"
 #include "platform/program_directory.h"
 #include "platform/text_codec.h"
 #include "probe_services.h"
-#include "dialogs/prize_settings_form.h"
 
 namespace {
 

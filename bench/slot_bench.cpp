@@ -97,7 +97,8 @@ void VerifySlotEvent(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        const Verify::Outcome outcome = Verify::verifyEvent(results, QString(), Roster::poolEntries);
+        const Verify::Outcome outcome =
+            Verify::verifyEvent(results, QString(), Roster::poolEntries);
         if (outcome.exitCode != 0) {
             state.SkipWithError(outcome.report.join(QLatin1Char('\n')).toStdString().c_str());
             return;

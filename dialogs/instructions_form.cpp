@@ -4,11 +4,11 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "platform/gui/design_resources.h"
-#include "platform/gui/look.h"
 #include "dialogs/author_credit.h"
 #include "dialogs/note_label.h"
 #include "dialogs/window_setup.h"
+#include "platform/gui/design_resources.h"
+#include "platform/gui/look.h"
 
 InstructionsForm::InstructionsForm(QWidget *parent) : QWidget(parent)
 {

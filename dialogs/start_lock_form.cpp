@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "dialogs/window_setup.h"
 #include "platform/gui/message_box.h"
 #include "settings/rwini.h"
-#include "dialogs/window_setup.h"
 
 using WindowSetup::placeTwips;
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/numeric_text.h"
 #include "platform/gui/picture_box.h"
+#include "platform/numeric_text.h"
 
 namespace ScrollCaption {
 

@@ -1,9 +1,9 @@
 #include <QLabel>
 #include <QTest>
 
+#include "dialogs/instructions_form.h"
 #include "platform/gui/look.h"
 #include "support/stage.h"
-#include "dialogs/instructions_form.h"
 
 class TestInstructions : public QObject
 {

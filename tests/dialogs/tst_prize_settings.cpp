@@ -4,12 +4,12 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "dialogs/author_credit.h"
+#include "dialogs/prize_settings_form.h"
 #include "platform/fault_points.h"
 #include "platform/text_codec.h"
 #include "settings/rwini.h"
 #include "support/stage.h"
-#include "dialogs/author_credit.h"
-#include "dialogs/prize_settings_form.h"
 
 class TestPrizeSettings : public QObject
 {

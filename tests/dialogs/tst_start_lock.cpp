@@ -1,12 +1,12 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "dialogs/start_lock_form.h"
 #include "platform/interval_timer.h"
 #include "platform/text_codec.h"
 #include "settings/rwini.h"
 #include "support/event_loop.h"
 #include "support/stage.h"
-#include "dialogs/start_lock_form.h"
 
 class TestStartLock : public QObject
 {

@@ -254,7 +254,8 @@ void TestContinueEvent::unwritableResultsFileIsNamed()
     // Root writes to a read-only file: the system's refusal is then made at the open.
     const bool systemRefuses = !QFile(results).open(QIODevice::WriteOnly | QIODevice::Append);
     if (!systemRefuses)
-        FaultPoints::setHandler([](const char *point) { return qstrcmp(point, "results-open") == 0; });
+        FaultPoints::setHandler(
+            [](const char *point) { return qstrcmp(point, "results-open") == 0; });
     nextStart(MessageBoxService::Answer::Ok);
     FaultPoints::setHandler(nullptr);
     QCOMPARE(m_stage->boxes.texts().last(),

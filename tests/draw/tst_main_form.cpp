@@ -2,8 +2,8 @@
 #include <QFile>
 #include <QTest>
 
-#include "platform/interval_timer.h"
 #include "platform/gui/media_player.h"
+#include "platform/interval_timer.h"
 #include "support/stage.h"
 
 class TestMainForm : public QObject

@@ -7,11 +7,11 @@
 #include <QTest>
 #include <set>
 
+#include "dialogs/redraw_form.h"
 #include "event/random_pick.h"
 #include "platform/text_codec.h"
 #include "record/event_journal.h"
 #include "support/stage.h"
-#include "dialogs/redraw_form.h"
 
 // 补抽 through the real stage and its window.
 class TestRedraw : public QObject

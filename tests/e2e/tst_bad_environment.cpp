@@ -6,13 +6,13 @@
 #include <QTest>
 #include <unistd.h>
 
-#include "event/random_pick.h"
+#include "dialogs/prize_settings_form.h"
 #include "e2e/results_reader.h"
+#include "event/random_pick.h"
 #include "platform/gui/picture_box.h"
 #include "platform/text_codec.h"
 #include "settings/rwini.h"
 #include "support/stage.h"
-#include "dialogs/prize_settings_form.h"
 
 // The stage keeps running whatever it finds in its folder, says what the operator must mend,
 // and loses nothing.

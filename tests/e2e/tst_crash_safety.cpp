@@ -6,13 +6,13 @@
 #include <QSet>
 #include <QTest>
 
-#include "roster/roster.h"
 #include "e2e/results_reader.h"
 #include "platform/text_codec.h"
 #include "record/event_journal.h"
 #include "record/verify.h"
 #include "record/workbook.h"
 #include "record/workbook_reader.h"
+#include "roster/roster.h"
 #include "settings/ini_document.h"
 #include "support/program_dir.h"
 

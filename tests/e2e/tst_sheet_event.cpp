@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "dialogs/roster_columns_form.h"
 #include "event/random_pick.h"
 #include "platform/text_codec.h"
 #include "record/event_journal.h"
@@ -14,7 +15,6 @@
 #include "roster/roster_choices.h"
 #include "support/sheet_files.h"
 #include "support/stage.h"
-#include "dialogs/roster_columns_form.h"
 
 // HR's sheet drawn as a whole event through the real windows: 名单列设置, the rule on who may
 // win which level, continuing after a kill, and the verifier.

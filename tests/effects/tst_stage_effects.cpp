@@ -6,10 +6,10 @@
 
 #include "console/console_window.h"
 #include "effects/scroll_caption.h"
-#include "platform/interval_timer.h"
 #include "platform/gui/look.h"
 #include "platform/gui/picture_box.h"
 #include "platform/gui/text_outline.h"
+#include "platform/interval_timer.h"
 #include "support/stage.h"
 
 namespace {

@@ -68,8 +68,8 @@ void TestHallBrowser::aGuestChecksInAndTheOperatorsPhoneTaps()
         if (roster.value(call.id) != call.name)
             return {Kind::NotFound, {}, {}};
         // The roster's whole line: only its 工号 and name may reach the page.
-        const QString entry = call.id + QLatin1Char(' ') + call.name +
-                              QStringLiteral(" 销售部 13800138000");
+        const QString entry =
+            call.id + QLatin1Char(' ') + call.name + QStringLiteral(" 销售部 13800138000");
         if (checkedInBy.contains(call.id))
             return {Kind::AlreadyCheckedIn, entry, QStringLiteral("19:05")};
         for (const QByteArray &phone : std::as_const(checkedInBy)) {

@@ -3,9 +3,9 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 

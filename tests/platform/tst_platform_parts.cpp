@@ -1,9 +1,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "platform/interval_timer.h"
 #include "platform/gui/media_player.h"
 #include "platform/gui/picture_box.h"
+#include "platform/interval_timer.h"
 #include "platform/program_directory.h"
 #include "support/event_loop.h"
 
