@@ -173,7 +173,7 @@ void ConsoleWindow::buildControls()
     columns->addLayout(middle, 6);
 
     auto *right = new QVBoxLayout;
-    m_levels = new QTableWidget(3, 6, this);
+    m_levels = new QTableWidget(0, 6, this);
     m_levels->setObjectName(QStringLiteral("奖项进度"));
     m_levels->setHorizontalHeaderLabels(
         {QStringLiteral("奖项"), QStringLiteral("奖品"), QStringLiteral("已抽 / 设置轮次"),
@@ -188,16 +188,13 @@ void ConsoleWindow::buildControls()
     m_levels->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     m_levels->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_levels->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 6; ++column)
-            m_levels->setItem(row, column, new QTableWidgetItem);
-        m_levels->item(row, kPresentOnlyColumn)->setCheckState(Qt::Unchecked);
-    }
+    setLevelRows(3);
     // A level's "只抽已签到的人", ticked here, counts from its next roll.
     connect(m_levels, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (item->column() != kPresentOnlyColumn)
             return;
-        m_event.setPresentOnly(item->row() + 1, item->checkState() == Qt::Checked);
+        m_event.setPresentOnly(item->data(Qt::UserRole).toInt(),
+                               item->checkState() == Qt::Checked);
         refreshStripSoon();
     });
     right->addWidget(m_levels);
@@ -354,8 +351,10 @@ void ConsoleWindow::refresh()
     {
         // The levels' ticks set from the event here are not the operator's.
         const QSignalBlocker quiet(m_levels);
-        for (int row = 0; row < 3; ++row) {
-            const EventSummary::Level &level = summary.levels[size_t(row)];
+        if (m_levels->rowCount() != summary.levels.size())
+            setLevelRows(int(summary.levels.size()));
+        for (int row = 0; row < summary.levels.size(); ++row) {
+            const EventSummary::Level &level = summary.levels[row];
             const QString cells[] = {level.name, level.prize, level.rounds, level.perRound,
                                      level.state};
             for (int column = 0; column < 5; ++column) {
@@ -367,13 +366,27 @@ void ConsoleWindow::refresh()
             presentOnly->setFlags(m_event.checkInOpened
                                       ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
                                       : Qt::NoItemFlags);
-            presentOnly->setCheckState(m_event.drawsPresentOnly(row + 1) ? Qt::Checked
-                                                                         : Qt::Unchecked);
+            presentOnly->setCheckState(m_event.drawsPresentOnly(level.flag) ? Qt::Checked
+                                                                            : Qt::Unchecked);
+            presentOnly->setData(Qt::UserRole, level.flag);
         }
     }
     refreshCheckIns();
     refreshStrip();
     refreshPreview();
+}
+
+void ConsoleWindow::setLevelRows(int rows)
+{
+    const QSignalBlocker quiet(m_levels);
+    const int before = m_levels->rowCount();
+    m_levels->setRowCount(rows);
+    for (int row = before; row < rows; ++row) {
+        for (int column = 0; column < 6; ++column)
+            m_levels->setItem(row, column, new QTableWidgetItem);
+        m_levels->item(row, kPresentOnlyColumn)->setCheckState(Qt::Unchecked);
+        m_levels->item(row, kPresentOnlyColumn)->setData(Qt::UserRole, row + 1);
+    }
 }
 
 void ConsoleWindow::refreshPreview()

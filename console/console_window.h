@@ -76,6 +76,8 @@ private:
     QWidget *buildStrip();
     void showButton(int number);
     void refreshPreview();
+    // The level table's rows: one per level, the three first.
+    void setLevelRows(int rows);
     void refreshStrip();
     // Once the press that changed the buttons has run to its end.
     void refreshStripSoon();

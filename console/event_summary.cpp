@@ -3,7 +3,6 @@
 #include <QFileInfo>
 
 #include "event/draw_event.h"
-#include "event/prize_levels.h"
 
 namespace EventSummary {
 
@@ -28,12 +27,18 @@ Summary of(const DrawEvent &event, const std::function<QString(int)> &prizeName,
     } else {
         s.secret = QStringLiteral("未公开");
     }
-    for (int flag = 1; flag <= 3; ++flag) {
-        Level &level = s.levels[size_t(flag - 1)];
+    QList<int> flags{1, 2, 3};
+    for (const int flag : event.levels()) {
+        if (!flags.contains(flag))
+            flags.append(flag);
+    }
+    for (const int flag : flags) {
+        Level &level = s.levels.emplace_back();
+        level.flag = flag;
         const qint16 configured = event.roundsConfigured(flag);
         const qint16 left = event.roundsLeft(flag);
         const int drawn = configured - left;
-        level.name = prizeLevel(flag).name;
+        level.name = event.levelName(flag);
         level.prize = prizeName ? prizeName(flag) : QString();
         level.rounds = QStringLiteral("%1 / %2").arg(drawn).arg(configured);
         level.perRound = QString::number(event.winnersPerRound(flag));

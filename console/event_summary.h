@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -13,6 +14,7 @@ namespace EventSummary {
 
 struct Level
 {
+    int flag = 0;     // the level's number: 1 first, 2 second, 3 third prize, 4 … the others
     QString name;     // 一等奖 …
     QString prize;    // the prize's name from the settings
     QString rounds;   // "1 / 3": drawn / configured
@@ -28,7 +30,7 @@ struct Summary
     QString recordCode;          // the record's code after the last stop
     QString commitment;          // the 承诺码, in groups of four
     QString secret;              // the secret (hex, grouped) once revealed, else "未公开"
-    std::array<Level, 3> levels; // first, second, third prize
+    QList<Level> levels; // first, second, third prize, then the others in the order drawn
 };
 
 // `prizeName(flag)` gives a level's prize; `rolling`: a roll or redraw runs now.

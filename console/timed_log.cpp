@@ -2,7 +2,7 @@
 
 #include <QTime>
 
-#include "event/prize_levels.h"
+#include <QRegularExpression>
 
 TimedLog::TimedLog(QAbstractItemModel *log, QObject *parent) : QIdentityProxyModel(parent)
 {
@@ -27,11 +27,10 @@ TimedLog::TimedLog(QAbstractItemModel *log, QObject *parent) : QIdentityProxyMod
 
 QString TimedLog::levelOf(const QString &line)
 {
-    for (int flag = 1; flag <= 3; ++flag) {
-        if (line.startsWith(prizeLevel(flag).logStart))
-            return prizeLevel(flag).name;
-    }
-    return QString();
+    // "三等奖第 2 次抽奖：", "总经理加奖第 1 次补抽：": the level's name before "第 ".
+    static const QRegularExpression heading(QStringLiteral("^(.+)第 \\d+ 次(抽奖|补抽)：$"));
+    const QRegularExpressionMatch match = heading.match(line);
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 void TimedLog::noteRows(int first, int last, const QString &time)

@@ -64,7 +64,7 @@ void MainForm::pressAsOperator(int number)
 
 void MainForm::onLevelPressed(int flag)
 {
-    if (prizeLevel(flag).stopsWaitingTune)
+    if (m_event->level(flag).stopsWaitingTune)
         WindowsMediaPlayer2->stop();
 }
 
@@ -100,7 +100,7 @@ void MainForm::showResultsCaption()
 
 void MainForm::onRollStarted(int flag, bool redraw)
 {
-    const PrizeLevel &level = prizeLevel(flag);
+    const PrizeLevel level = m_event->level(flag);
     clearStageForLateRoll();
     clearWinnerPhotos();
     showPrizePicture(flag);
@@ -168,7 +168,7 @@ void MainForm::showResultsNotice(bool shown)
 
 void MainForm::onRoundStopped(int flag, int round, const QString &winners)
 {
-    const PrizeLevel &level = prizeLevel(flag);
+    const PrizeLevel level = m_event->level(flag);
     WindowsMediaPlayer1->pause();
     Label8->setText(QString());
     Label8->setVisible(false);
@@ -187,7 +187,7 @@ void MainForm::onRoundStopped(int flag, int round, const QString &winners)
 
 void MainForm::onRedrawStopped(int flag, int round)
 {
-    const PrizeLevel &level = prizeLevel(flag);
+    const PrizeLevel level = m_event->level(flag);
     WindowsMediaPlayer1->pause();
     Label3->setText(QString::number(iCount));
     Label8->setText(QString());

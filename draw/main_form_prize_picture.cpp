@@ -69,7 +69,7 @@ void MainForm::namePrizePictures(const PrizePlan &plan)
     QList<Workbook::PrizePicture> pictures;
     for (int flag = 1; flag <= 3; ++flag) {
         if (!plan.picture(flag).isEmpty())
-            pictures.append({prizeLevel(flag).name, plan.prize(flag), plan.picture(flag)});
+            pictures.append({plan.levelName(flag), plan.prize(flag), plan.picture(flag)});
     }
     m_record.setPrizePictures(pictures);
 }

@@ -113,7 +113,8 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
     } else {
         pool = Roster::buildPool(*bytes);
     }
-    if (const auto wrong = Record::firstIneligible(event.history.entries, groups, start.rules)) {
+    if (const auto wrong = Record::firstIneligible(event.history.entries, groups, start.rules,
+                                                      event.history.extraLevels())) {
         showMessage(QStringLiteral("抽奖记录中的中奖者 “%1” 不在可以中该奖的类别中，无法继续"
                                    "这次抽奖：")
                         .arg(wrong->winner.text) +
@@ -175,7 +176,7 @@ void MainForm::showLastCountedRound()
 {
     if (m_redraw.level == 0)
         return; // nothing was drawn before the interruption
-    const PrizeLevel &level = prizeLevel(m_redraw.level);
+    const PrizeLevel level = m_event->level(m_redraw.level);
     Label5->setText(roundHeading(level, m_redraw.round, m_lastStopWasRedraw));
     Label5->setVisible(true);
     showPrizePicture(m_redraw.level);

@@ -18,11 +18,6 @@ namespace {
 constexpr int kTickMs = 60;
 const QString kCrLf = QStringLiteral("\r\n");
 
-int levelOfButton(int button)
-{
-    return button == 4 ? 1 : button == 3 ? 2 : button == 2 ? 3 : 0;
-}
-
 PressAnswer refused(PressAnswer::Reason reason, int button, const QString &why,
                     const QString &message = QString())
 {
@@ -46,7 +41,8 @@ PressAnswer performed(int button)
 } // namespace
 
 DrawEvent::DrawEvent(QObject *parent)
-    : QObject(parent), m_tickClock(new IntervalTimer(QStringLiteral("rollClock"), 0, false, this)),
+    : QObject(parent), m_buttons(size_t(kButtons)),
+      m_tickClock(new IntervalTimer(QStringLiteral("rollClock"), 0, false, this)),
       m_endPause(new QTimer(this)), m_log(new QStringListModel(this)),
       m_accepted(new QStringListModel(this))
 {
@@ -109,46 +105,116 @@ int DrawEvent::presenterButton(bool rolling, bool redrawWindowOpen) const
         return 6;
     if (rolling && nflag != 0)
         return levelButton(nflag);
-    int open = 0;
-    for (int flag = 1; flag <= 3; ++flag) {
-        if (!isEnabled(levelButton(flag)))
+    // A 临时加奖 just announced is drawn next; then the levels in the plan's order. A level
+    // that cannot start (too few who may win it) is passed over for one that can.
+    QList<int> priority = m_addedFirst;
+    priority.append(m_order);
+    int firstOpen = 0;
+    for (const int flag : priority) {
+        if (!isEnabled(levelButton(flag)) || roundsLeft(flag) <= 0)
             continue;
-        if (open)
-            return 0; // more than one level to choose from: the operator chooses
-        open = levelButton(flag);
+        if (levelCanStart(flag))
+            return levelButton(flag);
+        if (!firstOpen)
+            firstOpen = levelButton(flag);
     }
+    return firstOpen;
+}
+
+int DrawEvent::openLevelCount() const
+{
+    int open = 0;
+    for (const int flag : m_order)
+        open += isEnabled(levelButton(flag)) ? 1 : 0;
     return open;
+}
+
+const Record::ExtraLevel *DrawEvent::extraLevel(int flag) const
+{
+    const qsizetype at = flag - 4;
+    return at >= 0 && at < m_extras.size() ? &m_extras[at] : nullptr;
 }
 
 qint16 &DrawEvent::roundsLeft(int flag)
 {
-    return flag == 1 ? g1 : flag == 2 ? g2 : g3;
+    if (flag >= 4 && size_t(flag - 4) < m_extraLeft.size())
+        return m_extraLeft[size_t(flag - 4)];
+    static qint16 none;
+    none = 0;
+    return flag == 1 ? g1 : flag == 2 ? g2 : flag == 3 ? g3 : none;
 }
 
 qint16 DrawEvent::roundsConfigured(int flag) const
 {
-    return flag == 1 ? c1 : flag == 2 ? c2 : c3;
+    if (const Record::ExtraLevel *extra = extraLevel(flag))
+        return extra->rounds;
+    return flag == 1 ? c1 : flag == 2 ? c2 : flag == 3 ? c3 : 0;
 }
 
 qint16 DrawEvent::winnersPerRound(int flag) const
 {
-    return flag == 1 ? n1 : flag == 2 ? n2 : n3;
+    if (const Record::ExtraLevel *extra = extraLevel(flag))
+        return extra->winners;
+    return flag == 1 ? n1 : flag == 2 ? n2 : flag == 3 ? n3 : 0;
+}
+
+PrizeLevel DrawEvent::level(int flag) const
+{
+    PrizeLevel level;
+    if (const Record::ExtraLevel *extra = extraLevel(flag))
+        level = extraPrizeLevel(*extra);
+    else
+        level = prizeLevel(flag);
+    level.endsEvent = flag == m_endingLevel;
+    return level;
+}
+
+const std::vector<quint8> &DrawEvent::masksOf(int level, int *bit) const
+{
+    *bit = level;
+    if (Record::isClassicLevel(level))
+        return mayWin;
+    static const std::vector<quint8> anyone;
+    const auto own = m_extraMayWin.constFind(level);
+    *bit = 1;
+    return own == m_extraMayWin.cend() ? anyone : *own;
 }
 
 qint32 DrawEvent::eligibleUpperBound(int level) const
 {
     if (drawsPresentOnly(level)) // among everyone checked in now
         return qint32(presentPositions(level, checkIns.count()).size()) - 1;
-    if (mayWin.empty())
+    int bit = 0;
+    const std::vector<quint8> &masks = masksOf(level, &bit);
+    if (masks.empty())
         return iCount;
-    return RosterSheet::eligibleCount(poolOrigin, mayWin, level) - 1;
+    return RosterSheet::eligibleCount(poolOrigin, masks, bit) - 1;
 }
 
 std::vector<qint32> DrawEvent::drawablePositions(int level) const
 {
-    if (rollPresent < 0)
-        return RosterSheet::eligiblePositions(poolOrigin, mayWin, level);
+    if (rollPresent < 0) {
+        int bit = 0;
+        const std::vector<quint8> &masks = masksOf(level, &bit);
+        return RosterSheet::eligiblePositions(poolOrigin, masks, bit);
+    }
     return presentPositions(level, rollPresent);
+}
+
+void DrawEvent::setPresentOnly(int level, bool only)
+{
+    if (Record::isClassicLevel(level))
+        presentOnly[size_t(level - 1)] = only;
+    else
+        m_extraPresentOnly[level] = only;
+    emit phaseChanged(m_phase); // what the next press would do may change with it
+}
+
+bool DrawEvent::isPresentOnly(int level) const
+{
+    if (Record::isClassicLevel(level))
+        return presentOnly[size_t(level - 1)];
+    return m_extraPresentOnly.value(level);
 }
 
 std::vector<qint32> DrawEvent::presentPositions(int level, qint64 count) const
@@ -157,13 +223,18 @@ std::vector<qint32> DrawEvent::presentPositions(int level, qint64 count) const
     const QList<Journal::CheckIn> &list = checkIns.list();
     for (qsizetype k = 0; k < list.size() && k < count; ++k)
         present.push_back(qint32(list[k].position));
-    return RosterSheet::eligiblePositionsAmong(poolOrigin, mayWin, level, present);
+    int bit = 0;
+    const std::vector<quint8> &masks = masksOf(level, &bit);
+    return RosterSheet::eligiblePositionsAmong(poolOrigin, masks, bit, present);
 }
 
 void DrawEvent::openCheckIn()
 {
-    if (!checkInOpened)
+    if (!checkInOpened) {
         presentOnly = {true, true, true};
+        for (const Record::ExtraLevel &extra : m_extras)
+            m_extraPresentOnly[extra.number] = true;
+    }
     checkInOpened = true;
 }
 
@@ -262,7 +333,9 @@ QStringList DrawEvent::pickRoll()
     if (nflag == 0 && !redraw.rolling)
         return texts;
     ++tickNumber;
-    if (mayWin.empty() && rollPresent < 0) {
+    int bit = 0;
+    const int rolling = redraw.rolling ? redraw.level : nflag;
+    if (masksOf(rolling, &bit).empty() && rollPresent < 0) {
         const std::vector<qint32> picks = GetRndNotRepeat(0, qint32(ST.size()) - 1, rollCount());
         lastPicks.assign(picks.begin() + 1, picks.end());
     } else {
@@ -308,10 +381,19 @@ bool DrawEvent::rollCanStop() const
 
 void DrawEvent::releaseOtherLevels(const PrizeLevel &level)
 {
-    for (int other : level.others) {
-        if (roundsLeft(other) > 0)
+    for (const int other : m_order) {
+        if (other != level.flag && roundsLeft(other) > 0)
             setEnabled(levelButton(other), true);
     }
+}
+
+bool DrawEvent::allRoundsDrawn() const
+{
+    for (const int flag : m_order) {
+        if (roundsLeft(flag) > 0)
+            return false;
+    }
+    return true;
 }
 
 void DrawEvent::replaceStanding(const QList<Journal::Winner> &absent,
@@ -340,12 +422,14 @@ DrawEvent::LevelClick DrawEvent::clickLevel(const PrizeLevel &level, bool rollin
 {
     const int flag = level.flag;
     LevelsBeforeRoll before;
-    for (int f = 1; f <= 3; ++f)
-        before.enabled[size_t(f - 1)] = isEnabled(levelButton(f));
+    for (const int f : m_order)
+        before.enabled[f] = isEnabled(levelButton(f));
     before.nflag = nflag;
     nflag = qint16(flag);
-    for (int other : level.others)
-        setEnabled(levelButton(other), false);
+    for (const int other : m_order) {
+        if (other != flag)
+            setEnabled(levelButton(other), false);
+    }
 
     const bool poolTooSmall = !(eligibleUpperBound(flag) > winnersPerRound(flag));
     if (!levelCanStart(flag)) {
@@ -403,8 +487,8 @@ DrawEvent::Stop DrawEvent::recordStop(const PrizeLevel &level)
     setText(levelButton(level.flag), level.name);
     if (!stop.counted) {
         lastPicks.clear();
-        for (int flag = 1; flag <= 3; ++flag)
-            setEnabled(levelButton(flag), beforeRoll.enabled[size_t(flag - 1)]);
+        for (const int flag : m_order)
+            setEnabled(levelButton(flag), beforeRoll.enabled.value(flag));
         nflag = beforeRoll.nflag;
     }
     return stop;
@@ -475,14 +559,14 @@ void DrawEvent::unlock()
     fixSeed();
     if (continued) {
         // A level begun before the interruption is finished before another starts.
-        for (int level = 1; level <= 3; ++level) {
+        for (const int level : m_order) {
             setEnabled(levelButton(level),
                        levelInProgress ? level == levelInProgress : roundsLeft(level) > 0);
         }
         setEnabled(6, !redraw.winners.isEmpty());
     } else {
-        for (int number : {2, 3, 4})
-            setEnabled(number, true);
+        for (const int level : m_order)
+            setEnabled(levelButton(level), Record::isClassicLevel(level) || roundsLeft(level) > 0);
     }
     setEnabled(8, false);
     // A continued event whose last level was drawn shows its results again after the pause.
@@ -505,9 +589,9 @@ bool DrawEvent::beginRedraw(const QList<int> &ticked)
     if (redraw.absent.isEmpty())
         return true;
     redraw.rolling = true;
-    for (int flag = 1; flag <= 3; ++flag) {
+    for (const int flag : m_order) {
         const int number = levelButton(flag);
-        redraw.levelsEnabled[size_t(flag - 1)] = isEnabled(number);
+        redraw.levelsEnabled[flag] = isEnabled(number);
         setEnabled(number, false);
     }
     setText(6, QStringLiteral("停止"));
@@ -534,8 +618,8 @@ bool DrawEvent::recordRedrawStop(QList<Journal::Winner> *replacements)
                             recordedRoll(), recordedTick(), rollPresent);
     setText(6, QStringLiteral("补抽"));
     redraw.rolling = false;
-    for (int flag = 1; flag <= 3; ++flag)
-        setEnabled(levelButton(flag), redraw.levelsEnabled[size_t(flag - 1)]);
+    for (const int flag : m_order)
+        setEnabled(levelButton(flag), redraw.levelsEnabled.value(flag));
     if (!recorded) {
         // Not counted: the same absent winners can be redrawn again once the disk is mended.
         lastPicks.clear();
@@ -549,7 +633,7 @@ bool DrawEvent::recordRedrawStop(QList<Journal::Winner> *replacements)
     entry.round = redraw.round;
     entry.absent = redraw.absent;
     entry.winners = *replacements;
-    for (const QString &line : EventLog::linesOf(entry))
+    for (const QString &line : EventLog::linesOf(entry, levelNames()))
         appendLog(line);
     // The replacements leave the pool; the absent winners were drawn and stay out of it.
     takeShownFromPool();
@@ -581,6 +665,9 @@ void DrawEvent::takePool(const QString &resultsPath, Roster::Pool pool, const QS
     poolOrigin.resize(size_t(ST.size()));
     std::iota(poolOrigin.begin(), poolOrigin.end(), 0);
     mayWin = RosterSheet::mayWinMasks(groups, start.rules);
+    m_groups = groups;
+    m_extraMayWin.clear();
+    takeLevels(start.extraLevels, start.drawOrder());
     setEnabled(1, false);
     setEnabled(5, false);
 }
@@ -629,16 +716,25 @@ void DrawEvent::continueFrom(const Record::UnfinishedEvent &event, Roster::Pool 
     removeIndices(poolOrigin, won);
     iCount = qint32(ST.size()) - 1;
 
+    // The plan as it stood at the interruption: the start's, with every 临时加奖.
+    takeLevels(event.history.extraLevels(), event.history.drawOrder());
+    for (const Journal::LevelChange &change : event.history.levelChanges) {
+        m_addedFirst.removeAll(change.level);
+        m_addedFirst.prepend(change.level);
+        if (change.isNew)
+            ruleAddedLevel(change.added);
+    }
     qint16 *const configured[] = {&c1, &c2, &c3};
-    qint16 *const left[] = {&g1, &g2, &g3};
     qint16 *const perRound[] = {&n1, &n2, &n3};
     levelInProgress = 0;
-    for (int level = 1; level <= 3; ++level) {
-        const qint16 c = start.configuredRounds(level);
+    for (const int level : m_order) {
+        const qint16 c = event.history.configuredRounds(level);
         const int drawn = event.history.roundsDrawn(level);
-        *configured[level - 1] = c;
-        *left[level - 1] = qint16(c - drawn);
-        *perRound[level - 1] = start.winnersPerRound(level);
+        if (Record::isClassicLevel(level)) {
+            *configured[level - 1] = c;
+            *perRound[level - 1] = start.winnersPerRound(level);
+        }
+        roundsLeft(level) = qint16(c - drawn);
         if (drawn > 0 && drawn < c)
             levelInProgress = level;
     }
@@ -668,8 +764,9 @@ void DrawEvent::continueFrom(const Record::UnfinishedEvent &event, Roster::Pool 
     }
 
     QStringList log;
+    const Record::LevelNames names = levelNames();
     for (const Journal::Entry &entry : event.history.entries)
-        log.append(EventLog::linesOf(entry));
+        log.append(EventLog::linesOf(entry, names));
     m_log->setStringList(log);
     setEnabled(8, true);
     setPhase(Phase::Loaded);
@@ -699,6 +796,37 @@ void DrawEvent::confirmPlan(PrizePlan plan)
     setEnabled(5, false);
     // The levels' rounds as configured, before any roster: the load sets the same again.
     setCounters(plan.counters());
+    takeLevels(plan.extras, plan.drawOrder());
+}
+
+void DrawEvent::takeLevels(const QList<Record::ExtraLevel> &extras, const QList<int> &order)
+{
+    m_extras = extras;
+    m_extraLeft.clear();
+    for (const Record::ExtraLevel &extra : extras)
+        m_extraLeft.push_back(extra.rounds);
+    m_order = order;
+    m_addedFirst.clear();
+    m_extraPresentOnly.clear();
+    // The last of the plan's own order ends the event; a 临时加奖 never does.
+    m_endingLevel = 1;
+    for (auto flag = order.crbegin(); flag != order.crend(); ++flag) {
+        const Record::ExtraLevel *extra = extraLevel(*flag);
+        if (!extra || !extra->added) {
+            m_endingLevel = *flag;
+            break;
+        }
+    }
+    const size_t buttons = size_t(kButtons) + size_t(extras.size());
+    while (m_buttons.size() > buttons)
+        m_buttons.pop_back();
+    while (m_buttons.size() < buttons) {
+        const int flag = int(m_buttons.size()) + 1 - kButtons + 3;
+        m_buttons.push_back({extraLevel(flag)->name, false});
+    }
+    for (const Record::ExtraLevel &extra : extras)
+        m_buttons[size_t(levelButton(extra.number) - 1)].text = extra.name;
+    emit levelsChanged();
 }
 
 void DrawEvent::setRedrawWindowOpen(bool open)
@@ -747,7 +875,7 @@ PressAnswer DrawEvent::answerStop(int button, PressFrom from) const
 PressAnswer DrawEvent::answerLevel(int flag, PressFrom from) const
 {
     const int button = levelButton(flag);
-    if (!isEnabled(button))
+    if (button > buttonCount() || !isEnabled(button))
         return refused(PressAnswer::Reason::Disabled, button, QString());
     if (m_redrawWindowOpen) {
         return refused(PressAnswer::Reason::HeldByRedraw, button,
@@ -766,7 +894,7 @@ PressAnswer DrawEvent::answerLevel(int flag, PressFrom from) const
                       .arg(winnersPerRound(flag) + 2)
                       .arg(eligibleUpperBound(flag) + 1);
         } else {
-            why = QStringLiteral("%1的名单不够一轮").arg(prizeLevel(flag).name);
+            why = QStringLiteral("%1的名单不够一轮").arg(levelName(flag));
         }
         // The box the operator has always had, for a click of the mouse.
         const QString message = iCount > 0
@@ -790,7 +918,7 @@ PressAnswer DrawEvent::answerLevel(int flag, PressFrom from) const
 
 PressAnswer DrawEvent::answer(int button, PressFrom from) const
 {
-    if (button < 1 || button > kButtons)
+    if (button < 1 || button > buttonCount())
         return refused(PressAnswer::Reason::NothingToPress, 0, QString());
     if (const int flag = levelOfButton(button))
         return answerLevel(flag, from);
@@ -840,17 +968,13 @@ PressAnswer DrawEvent::answerNext(PressFrom from) const
         return refused(PressAnswer::Reason::HeldByQuestion, 0,
                        QStringLiteral("等待回答：") + m_question);
     const int button = presenterButton(isRolling(), false);
-    if (button == 0) {
-        int open = 0;
-        for (int flag = 1; flag <= 3; ++flag)
-            open += isEnabled(levelButton(flag)) ? 1 : 0;
-        if (open > 1) {
-            return refused(PressAnswer::Reason::ChooseLevel, 0,
-                           QStringLiteral("请在电脑上选择奖项"));
-        }
+    if (button == 0)
         return refused(PressAnswer::Reason::NothingToPress, 0, QString());
-    }
-    return answer(button, from);
+    const PressAnswer next = answer(button, from);
+    // No open level can start: the operator chooses what to do, each level says why not.
+    if (next.reason == PressAnswer::Reason::TooFewPeople && openLevelCount() > 1)
+        return refused(PressAnswer::Reason::ChooseLevel, 0, QStringLiteral("请在电脑上选择奖项"));
+    return next;
 }
 
 PressAnswer DrawEvent::pressNext(PressFrom from)
@@ -865,7 +989,7 @@ PressAnswer DrawEvent::pressNext(PressFrom from)
 
 void DrawEvent::performStart(int flag)
 {
-    const PrizeLevel &level = prizeLevel(flag);
+    const PrizeLevel level = this->level(flag);
     const LevelClick click = clickLevel(level, false);
     if (click.kind != LevelClick::Kind::Start)
         return; // answerLevel let through only what clickLevel starts
@@ -914,7 +1038,7 @@ QString DrawEvent::shownText() const
 
 void DrawEvent::performStop(int flag)
 {
-    const PrizeLevel &level = prizeLevel(flag);
+    const PrizeLevel level = this->level(flag);
     m_tickClock->setEnabled(false);
     if (drawsBySlot())
         showSlotWinners(); // the slot's winners, whatever the tick
@@ -1001,7 +1125,7 @@ void DrawEvent::onEndPauseOver()
 bool DrawEvent::canEndAndReveal() const
 {
     return !str2.isEmpty() && !secret.isEmpty() && !record.hasRevealed() && !isRolling() &&
-           !m_redrawWindowOpen && roundsLeft(1) == 0 && roundsLeft(2) == 0 && roundsLeft(3) == 0;
+           !m_redrawWindowOpen && allRoundsDrawn();
 }
 
 bool DrawEvent::endAndReveal()
@@ -1018,6 +1142,124 @@ bool DrawEvent::endAndReveal()
 void DrawEvent::revealIfFinished()
 {
     // Only once nothing is left to draw: the secret foretells every tick still to come.
-    if (!str2.isEmpty() && roundsLeft(1) == 0 && roundsLeft(2) == 0 && roundsLeft(3) == 0)
+    if (!str2.isEmpty() && allRoundsDrawn())
         revealSecret();
+}
+
+// 临时加奖: a level announced on the spot, or more rounds of one the event has.
+
+QString DrawEvent::nextAddedName() const
+{
+    const QString base = QStringLiteral("临时加奖");
+    QStringList names;
+    for (const int flag : m_order)
+        names.append(levelName(flag));
+    if (!names.contains(base))
+        return base;
+    for (int k = 2;; ++k) {
+        const QString name = base + u' ' + QString::number(k);
+        if (!names.contains(name))
+            return name;
+    }
+}
+
+void DrawEvent::ruleAddedLevel(const Record::ExtraLevel &added)
+{
+    m_extraPresentOnly[added.number] = added.presentOnly;
+    if (added.excluded.isEmpty() || m_groups.isEmpty())
+        return;
+    std::vector<quint8> masks;
+    masks.reserve(size_t(m_groups.size()));
+    for (const QString &group : m_groups)
+        masks.push_back(added.excluded.contains(group) ? 0 : 1);
+    m_extraMayWin.insert(added.number, std::move(masks));
+}
+
+QString DrawEvent::addedLevelProblem(const Record::ExtraLevel &added, int existing) const
+{
+    if (str2.isEmpty() || !record.isOpen() || m_phase == Phase::NoRoster ||
+        m_phase == Phase::Loaded)
+        return QStringLiteral("请先读取抽奖名单并启动抽奖机，再临时加奖");
+    if (added.rounds < 1)
+        return QStringLiteral("抽奖次数须为 1 到 32767 的整数");
+    if (existing) {
+        if (added.winners != winnersPerRound(existing)) {
+            return QStringLiteral("%1每次中奖 %2 人：加抽时每次中奖人数须相同")
+                .arg(levelName(existing))
+                .arg(winnersPerRound(existing));
+        }
+        if (int(roundsConfigured(existing)) + added.rounds > 32767)
+            return QStringLiteral("抽奖次数须为 1 到 32767 的整数");
+    } else if (added.winners < 1) {
+        return QStringLiteral("每次中奖人数须为 1 到 32767 的整数");
+    }
+    // Everyone still to win it must be in the pool now: the rounds it adds and, for an existing
+    // level, the rounds it still had.
+    const int flag = existing ? existing : 0;
+    qint64 mayWinIt = 0;
+    if (flag) {
+        mayWinIt = eligibleUpperBound(flag) + 1;
+    } else {
+        for (qsizetype k = 0; k < ST.size(); ++k) {
+            const QString group = m_groups.value(poolOrigin[size_t(k)]);
+            mayWinIt += added.excluded.contains(group) ? 0 : 1;
+        }
+    }
+    const qint64 needed = qint64(added.winners) * (added.rounds + (flag ? roundsLeft(flag) : 0));
+    if (needed > mayWinIt) {
+        return QStringLiteral("剩余可中奖的人不够：需要 %1 人，还有 %2 人")
+            .arg(needed)
+            .arg(mayWinIt);
+    }
+    return QString();
+}
+
+QString DrawEvent::addLevel(Record::ExtraLevel added)
+{
+    added.name = added.name.trimmed();
+    int existing = 0;
+    for (const int flag : m_order) {
+        if (levelName(flag) == added.name)
+            existing = flag;
+    }
+    if (!existing) {
+        if (added.name.isEmpty())
+            return QStringLiteral("奖项名称不能为空");
+        if (added.name.size() > 12)
+            return QStringLiteral("奖项名称最多 12 个字");
+    }
+    if (const QString problem = addedLevelProblem(added, existing); !problem.isEmpty())
+        return problem;
+
+    const int flag = existing ? existing : 4 + int(m_extras.size());
+    if (existing) {
+        if (!record.recordRoundsAdded(flag, added.rounds))
+            return QStringLiteral("临时加奖无法写入抽奖记录（%1），没有加奖").arg(record.failedPath());
+        roundsLeft(flag) = qint16(roundsLeft(flag) + added.rounds);
+        qint16 *const configured[] = {&c1, &c2, &c3};
+        if (Record::isClassicLevel(flag))
+            *configured[flag - 1] = qint16(*configured[flag - 1] + added.rounds);
+        else
+            m_extras[flag - 4].rounds = qint16(m_extras[flag - 4].rounds + added.rounds);
+    } else {
+        added.number = flag;
+        added.added = true;
+        if (!record.recordLevelAdded(added))
+            return QStringLiteral("临时加奖无法写入抽奖记录（%1），没有加奖").arg(record.failedPath());
+        m_extras.append(added);
+        m_extraLeft.push_back(added.rounds);
+        m_order.append(flag);
+        m_buttons.push_back({added.name, false});
+        ruleAddedLevel(added);
+    }
+    // Drawn next: its button opens now, or when the running roll's levels come back.
+    m_addedFirst.removeAll(flag);
+    m_addedFirst.prepend(flag);
+    beforeRoll.enabled[flag] = true;
+    redraw.levelsEnabled[flag] = true;
+    if (!redraw.rolling)
+        setEnabled(levelButton(flag), true);
+    emit levelsChanged();
+    emit phaseChanged(m_phase);
+    return QString();
 }

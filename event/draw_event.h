@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <array>
@@ -16,8 +17,9 @@
 #include "record/event_record.h"
 #include "roster/roster.h"
 
+#include "event/prize_levels.h"
+
 class QStringListModel;
-struct PrizeLevel;
 
 // The event itself, without a widget: the pool, the counters, the levels, the state of the nine
 // buttons, the pick, the redraw and the record. The stage and the console both present it and
@@ -26,7 +28,8 @@ class DrawEvent : public QObject
 {
     Q_OBJECT
 public:
-    // The nine buttons, by the number in their names: Command1 … Command9.
+    // The nine buttons, by the number in their names: Command1 … Command9. A level beyond the
+    // three has a button of its own after them (levelButton).
     static constexpr int kButtons = 9;
     struct Button
     {
@@ -67,6 +70,22 @@ public:
     PressAnswer pressNext(PressFrom from);
     // 补抽 of the ticked positions among the last stop's winners, from the 补抽 window.
     PressAnswer startRedraw(const QList<int> &ticked, bool confirmed = false);
+
+    // Every level of the event in the order they are drawn: the plan's, then each 临时加奖.
+    const QList<int> &levels() const { return m_order; }
+    // A level as the stage shows it; the last of the plan's order ends the event.
+    PrizeLevel level(int flag) const;
+    QString levelName(int flag) const { return level(flag).name; }
+    // The names of every level, for the record's texts.
+    Record::LevelNames levelNames() const { return Record::LevelNames(m_extras); }
+    // The level whose last round closes the results file: the last of the plan's order.
+    int endingLevel() const { return m_endingLevel; }
+    // 临时加奖: a new level drawn next, or `added.rounds` more rounds of the level of that name.
+    // Journaled and synced before anything shows it. Empty when done; else why not (nothing
+    // changed).
+    QString addLevel(Record::ExtraLevel added);
+    // The name a new 临时加奖 is offered: 临时加奖, then 临时加奖 2 …
+    QString nextAddedName() const;
 
     // The run's plan: the titles and levels 奖项设置 confirmed (or the continued event's).
     const PrizePlan &plan() const { return m_plan; }
@@ -113,7 +132,7 @@ public:
     void setClock(std::function<qint64()> monotonicMs) { m_clock = std::move(monotonicMs); }
     struct LevelsBeforeRoll
     {
-        std::array<bool, 3> enabled{};
+        QHash<int, bool> enabled; // by level
         qint16 nflag = 0;
     } beforeRoll; // what a stop that cannot be recorded returns to
     struct Redraw
@@ -125,7 +144,7 @@ public:
         // The round's winners as they now stand, in stage order: true for a replacement.
         QList<std::pair<Journal::Winner, bool>> standing;
         bool rolling = false;
-        std::array<bool, 3> levelsEnabled{}; // the level buttons before the redraw
+        QHash<int, bool> levelsEnabled; // the level buttons before the redraw, by level
         int redrawsCounted = 0;              // of this round: the next 补抽's slot is one more
     } redraw;
 
@@ -170,17 +189,11 @@ public:
     qint64 rollPresent = -1; // the running roll draws among the first N check-ins; -1 everyone
     // Check-in opens (again): the first time, every level draws only among those present.
     void openCheckIn();
-    // 只抽已签到的人 for `level` (1 first … 3 third prize), as the console's level table sets it.
-    void setPresentOnly(int level, bool only)
-    {
-        presentOnly[size_t(level - 1)] = only;
-        emit phaseChanged(m_phase); // what the next press would do may change with it
-    }
+    // 只抽已签到的人 for `level`, as the console's level table sets it.
+    void setPresentOnly(int level, bool only);
+    bool isPresentOnly(int level) const;
     // Whether `level` draws only among those checked in now.
-    bool drawsPresentOnly(int level) const
-    {
-        return checkInOpened && presentOnly[size_t(level - 1)];
-    }
+    bool drawsPresentOnly(int level) const { return checkInOpened && isPresentOnly(level); }
     struct CheckInOutcome
     {
         enum class Kind { CheckedIn, AlreadyCheckedIn, NotFound, PhoneUsed, Closed, NotSaved };
@@ -201,13 +214,27 @@ public:
     QStringListModel *acceptedLines() const { return m_accepted; }
     void appendLog(const QString &line);
 
-    // The nine buttons' texts and enabled states; every view shows these.
+    // The buttons' texts and enabled states; every view shows these.
     const Button &button(int number) const { return m_buttons[size_t(number - 1)]; }
+    int buttonCount() const { return int(m_buttons.size()); }
     bool isEnabled(int number) const { return button(number).enabled; }
     void setEnabled(int number, bool enabled);
     void setText(int number, const QString &text);
-    // The button of a level: Command4 for the first prize, Command3, Command2.
-    static int levelButton(int flag) { return flag == 1 ? 4 : flag == 2 ? 3 : 2; }
+    // The button of a level: Command4 for the first prize, Command3, Command2; 10, 11, … for
+    // the levels beyond the three.
+    static int levelButton(int flag)
+    {
+        return flag == 1 ? 4 : flag == 2 ? 3 : flag == 3 ? 2 : flag + kButtons - 3;
+    }
+    // The level of a button; 0 for a button that is no level's.
+    static int levelOfButton(int button)
+    {
+        return button == 4   ? 1
+               : button == 3 ? 2
+               : button == 2 ? 3
+               : button > kButtons ? button - kButtons + 3
+                                   : 0;
+    }
     // The button a presenter's key presses now: the rolling one, else the one level left open;
     // 0 when the keys do nothing. `redrawWindowOpen`: the 补抽 window is the operator's.
     int presenterButton(bool rolling, bool redrawWindowOpen) const;
@@ -229,6 +256,10 @@ public:
     bool rollCanStop() const;
     // After a level's last round: the other levels with rounds left open again.
     void releaseOtherLevels(const PrizeLevel &level);
+    // Whether every level's rounds are drawn.
+    bool allRoundsDrawn() const;
+    // The levels whose buttons are open now.
+    int openLevelCount() const;
 
     // The roster loaded and the event's record begun: the pool (loaded positions 0…), who may
     // win which level, the accepted lines, the buttons of the next step.
@@ -290,6 +321,8 @@ public:
 
 signals:
     void buttonChanged(int number);
+    // The event's levels changed: a 临时加奖 (a new button), or a plan taken up.
+    void levelsChanged();
     void checkInsChanged();
     void phaseChanged(DrawEvent::Phase phase);
     // A press that opens one of the operator's windows: 读取验证数据, 奖项设置, the 补抽 window
@@ -364,7 +397,27 @@ private:
     std::future<std::vector<std::int32_t>> m_ranking;
     Journal::EventStart m_start; // as recorded, for the seed
 
-    std::array<Button, kButtons> m_buttons;
+    std::vector<Button> m_buttons;
+    // The levels beyond the three (the plan's and each 临时加奖), their rounds left, the order
+    // all are drawn in, and the levels added during the event, the latest first: drawn next.
+    QList<Record::ExtraLevel> m_extras;
+    std::vector<qint16> m_extraLeft;
+    QList<int> m_order{3, 2, 1};
+    QList<int> m_addedFirst;
+    int m_endingLevel = 1;
+    QHash<int, bool> m_extraPresentOnly;
+    // A 临时加奖's own rule of who may win it (bit 0), from the sheet's groups; empty: anyone.
+    QHash<int, std::vector<quint8>> m_extraMayWin;
+    QStringList m_groups; // each loaded entry's group, for a 临时加奖's rule
+    // The plan's levels (and those added on continuing) take their buttons and rounds.
+    void takeLevels(const QList<Record::ExtraLevel> &extras, const QList<int> &order);
+    // Who may win `level`: the masks and the bit to read in them.
+    const std::vector<quint8> &masksOf(int level, int *bit) const;
+    const Record::ExtraLevel *extraLevel(int flag) const;
+    // A 临时加奖's own rules: who may win it and whether it draws only among those present.
+    void ruleAddedLevel(const Record::ExtraLevel &added);
+    // Why a 临时加奖 cannot be added as given; empty when it can.
+    QString addedLevelProblem(const Record::ExtraLevel &added, int existing) const;
     QStringListModel *m_log;
     QStringListModel *m_accepted;
 };

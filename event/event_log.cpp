@@ -1,13 +1,12 @@
 #include "event/event_log.h"
 
-#include "event/prize_levels.h"
 #include "record/results_file.h"
 
 namespace EventLog {
 
-QStringList linesOf(const Journal::Entry &entry)
+QStringList linesOf(const Journal::Entry &entry, const Record::LevelNames &names)
 {
-    const QString start = prizeLevel(entry.level).logStart + QString::number(entry.round);
+    const QString start = names.name(entry.level) + QStringLiteral("第 ") + QString::number(entry.round);
     QStringList lines;
     if (entry.kind == Journal::Entry::Kind::Round) {
         lines.append(start + QStringLiteral(" 次抽奖："));

@@ -4,7 +4,6 @@
 
 #include "event/draw_event.h"
 #include "event/press.h"
-#include "event/prize_levels.h"
 
 namespace PresenterRule {
 
@@ -20,26 +19,17 @@ struct LevelChoice
 LevelChoice levelChoice(const DrawEvent &event)
 {
     LevelChoice choice;
-    for (int flag = 3; flag >= 1; --flag) {
+    for (const int flag : event.levels()) {
         const int button = DrawEvent::levelButton(flag);
         if (!event.isEnabled(button))
             continue;
         const PressAnswer answer = event.answer(button, PressFrom::NextStep);
         if (answer.reason == PressAnswer::Reason::TooFewPeople)
-            choice.refused.append(prizeLevel(flag).name + QStringLiteral("：") + answer.why);
+            choice.refused.append(event.levelName(flag) + QStringLiteral("：") + answer.why);
         else
-            choice.startable.append(prizeLevel(flag).name);
+            choice.startable.append(event.levelName(flag));
     }
     return choice;
-}
-
-int levelOfButton(int button)
-{
-    for (int flag = 1; flag <= 3; ++flag) {
-        if (DrawEvent::levelButton(flag) == button)
-            return flag;
-    }
-    return 0;
 }
 
 // "第 2/3 轮": the round a start begins, or the one rolling now.
@@ -88,8 +78,8 @@ QString presenterLine(const DrawEvent &event, const Situation &situation)
     case Outcome::Press: {
         if (answer.button == 6)
             return QStringLiteral("翻页笔：停止补抽滚动");
-        const int flag = levelOfButton(answer.button);
-        const QString name = prizeLevel(flag).name;
+        const int flag = DrawEvent::levelOfButton(answer.button);
+        const QString name = event.levelName(flag);
         if (event.isRolling())
             return QStringLiteral("翻页笔：停止") + name + QStringLiteral("滚动");
         return QStringLiteral("翻页笔：开始") + name + roundOf(event, flag);
@@ -130,11 +120,11 @@ QString nextStep(const DrawEvent &event, Situation situation)
     case Outcome::Press: {
         if (answer.button == 6) {
             return QStringLiteral("停止 %1 第 %2 轮的补抽")
-                .arg(prizeLevel(event.redraw.level).name)
+                .arg(event.levelName(event.redraw.level))
                 .arg(event.redraw.round);
         }
-        const int flag = levelOfButton(answer.button);
-        const QString level = prizeLevel(flag).name + QStringLiteral(" ") + roundOf(event, flag);
+        const int flag = DrawEvent::levelOfButton(answer.button);
+        const QString level = event.levelName(flag) + QStringLiteral(" ") + roundOf(event, flag);
         if (event.isRolling())
             return QStringLiteral("停止 ") + level;
         return QStringLiteral("开始 %1，%2 人；名单剩余 %3 人")

@@ -137,6 +137,52 @@ std::optional<std::pair<Roster::Source, Roster::PrizeRules>> sheetFrom(const QJs
     return std::pair{source, *rules};
 }
 
+QJsonObject levelObject(const Record::ExtraLevel &level)
+{
+    QJsonObject o{{QStringLiteral("level"), level.number},
+                  {QStringLiteral("name"), level.name},
+                  {QStringLiteral("rounds"), int(level.rounds)},
+                  {QStringLiteral("winners"), int(level.winners)},
+                  {QStringLiteral("prize"), level.prize}};
+    if (level.added) {
+        o.insert(QStringLiteral("not_eligible"), QJsonArray::fromStringList(level.excluded));
+        o.insert(QStringLiteral("present_only"), level.presentOnly);
+    }
+    return o;
+}
+
+// A level beyond the three: at most 12 characters of name, counts as 奖项设置 allows them.
+std::optional<Record::ExtraLevel> readLevel(const QJsonObject &o)
+{
+    Record::ExtraLevel level;
+    const auto number = readWhole(o, "level", 4, 32767);
+    const auto rounds = readWhole(o, "rounds", 0, 32767);
+    const auto winners = readWhole(o, "winners", 0, 32767);
+    const QJsonValue name = o.value(QStringLiteral("name"));
+    const QJsonValue prize = o.value(QStringLiteral("prize"));
+    if (!number || !rounds || !winners || !name.isString() || !prize.isString() ||
+        name.toString().trimmed().isEmpty() || name.toString().size() > 12)
+        return std::nullopt;
+    level.number = int(*number);
+    level.name = name.toString();
+    level.rounds = qint16(*rounds);
+    level.winners = qint16(*winners);
+    level.prize = prize.toString();
+    if (o.contains(QStringLiteral("not_eligible")) || o.contains(QStringLiteral("present_only"))) {
+        level.added = true;
+        const QJsonValue excluded = o.value(QStringLiteral("not_eligible"));
+        if (!excluded.isArray())
+            return std::nullopt;
+        for (const QJsonValue &group : excluded.toArray()) {
+            if (!group.isString())
+                return std::nullopt;
+            level.excluded.append(group.toString());
+        }
+        level.presentOnly = o.value(QStringLiteral("present_only")).toBool();
+    }
+    return level;
+}
+
 std::optional<EventStart> readEventStart(const QJsonObject &o)
 {
     EventStart s;
@@ -204,6 +250,27 @@ std::optional<EventStart> readEventStart(const QJsonObject &o)
         s.source = sheet->first;
         s.rules = sheet->second;
     }
+    if (o.contains(QStringLiteral("levels")) || o.contains(QStringLiteral("order"))) {
+        QSet<QString> names{Record::levelName(1), Record::levelName(2), Record::levelName(3)};
+        for (const QJsonValue &value : o.value(QStringLiteral("levels")).toArray()) {
+            auto level = readLevel(value.toObject());
+            if (!level || level->number != 4 + s.extraLevels.size() || names.contains(level->name))
+                return std::nullopt;
+            names.insert(level->name);
+            s.extraLevels.append(*level);
+        }
+        // Every level once, in the order they are drawn.
+        QSet<int> seen;
+        for (const QJsonValue &value : o.value(QStringLiteral("order")).toArray()) {
+            const int level = value.toInt(0);
+            if (level < 1 || level > 3 + s.extraLevels.size() || seen.contains(level))
+                return std::nullopt;
+            seen.insert(level);
+            s.order.append(level);
+        }
+        if (s.order.size() != 3 + s.extraLevels.size())
+            return std::nullopt;
+    }
     return s;
 }
 
@@ -211,31 +278,55 @@ std::optional<EventStart> readEventStart(const QJsonObject &o)
 class Tally
 {
 public:
-    explicit Tally(const EventStart &start) : m_start(start) {}
+    explicit Tally(const EventStart &start) : m_start(start)
+    {
+        for (int level = 1; level <= 3 + start.extraLevels.size(); ++level)
+            m_levels.insert(level, {start.configuredRounds(level), start.winnersPerRound(level)});
+    }
+
+    // 临时加奖: a new level at the next number, or more rounds of one the event has.
+    QString change(const LevelChange &c)
+    {
+        if (c.isNew) {
+            if (c.level != m_levels.size() + 1)
+                return QStringLiteral("临时加奖的编号不对");
+            m_levels.insert(c.level, {c.rounds, c.added.winners});
+            return QString();
+        }
+        if (!m_levels.contains(c.level) || c.rounds < 1)
+            return QStringLiteral("临时加奖的奖项不存在");
+        Counts &counts = m_levels[c.level];
+        if (int(counts.rounds) + c.rounds > 32767)
+            return QStringLiteral("临时加奖的次数超出范围");
+        counts.rounds = qint16(counts.rounds + c.rounds);
+        return QString();
+    }
+    bool has(int level) const { return m_levels.contains(level); }
 
     QString add(const Entry &e)
     {
-        if (!Record::isLevel(e.level))
+        if (!m_levels.contains(e.level))
             return QStringLiteral("奖项不存在");
         if (!isHex64(e.blockSha256))
             return QStringLiteral("缺少结果段校验值");
         if (e.kind == Entry::Kind::Round) {
-            if (m_rounds[e.level - 1] >= m_start.configuredRounds(e.level))
+            const Counts counts = m_levels.value(e.level);
+            if (m_rounds.value(e.level) >= counts.rounds)
                 return QStringLiteral("轮次多于设置的次数");
-            if (e.round != m_rounds[e.level - 1] + 1)
+            if (e.round != m_rounds.value(e.level) + 1)
                 return QStringLiteral("轮次编号不连续");
-            if (e.winners.size() != m_start.winnersPerRound(e.level))
+            if (e.winners.size() != counts.winners)
                 return QStringLiteral("中奖人数与设置不符");
             if (const QString fault = take(e.winners); !fault.isEmpty())
                 return fault;
-            ++m_rounds[e.level - 1];
+            ++m_rounds[e.level];
             QSet<qint64> &present = m_present[key(e)];
             for (const Winner &w : e.winners)
                 present.insert(w.index);
             m_lastStop = key(e);
             return QString();
         }
-        if (e.round < 1 || e.round > m_rounds[e.level - 1])
+        if (e.round < 1 || e.round > m_rounds.value(e.level))
             return QStringLiteral("补抽的轮次尚未抽取");
         if (key(e) != m_lastStop)
             return QStringLiteral("补抽的不是最后一次停止的轮次");
@@ -263,7 +354,7 @@ public:
         for (const Winner &w : e.winners)
             m_won.remove(w.index);
         if (e.kind == Entry::Kind::Round) {
-            --m_rounds[e.level - 1];
+            --m_rounds[e.level];
             m_present.remove(key(e));
         } else {
             QSet<qint64> &present = m_present[key(e)];
@@ -276,7 +367,7 @@ public:
     }
 
 private:
-    static int key(const Entry &e) { return e.level * 100000 + e.round; }
+    static qint64 key(const Entry &e) { return qint64(e.level) * 100000 + e.round; }
 
     QString take(const QList<Winner> &winners)
     {
@@ -290,18 +381,24 @@ private:
         return QString();
     }
 
+    struct Counts
+    {
+        qint16 rounds = 0;
+        qint16 winners = 0;
+    };
     const EventStart &m_start;
-    int m_rounds[3] = {0, 0, 0};
+    QHash<int, Counts> m_levels; // every level's configured rounds and winners per round
+    QHash<int, int> m_rounds;    // the rounds drawn of each
     QSet<qint64> m_won;
-    QHash<int, QSet<qint64>> m_present;
-    int m_lastStop = -1; // the level and round of the last entry: the only one a redraw may take
+    QHash<qint64, QSet<qint64>> m_present;
+    qint64 m_lastStop = -1; // the level and round of the last entry: the only one a redraw may take
 };
 
 std::optional<Entry> readEntry(const QJsonObject &o, Entry::Kind kind)
 {
     Entry e;
     e.kind = kind;
-    const auto level = readWhole(o, "level", 1, 3);
+    const auto level = readWhole(o, "level", 1, 32767);
     const auto round = readWhole(o, "round", 1, 32767);
     if (!level || !round)
         return std::nullopt;
@@ -339,15 +436,17 @@ std::optional<Entry> readEntry(const QJsonObject &o, Entry::Kind kind)
 
 // A roll that drew among those checked in: it counted no more check-ins than had come, and
 // each of its winners was among them.
-QString presenceFault(const Entry &e, const QHash<qint64, qsizetype> &checkInOrder)
+QString presenceFault(const Entry &e, const QHash<qint64, qsizetype> &checkInOrder,
+                      const Record::LevelNames &names)
 {
     if (e.present < 0)
         return QString();
     if (e.present > checkInOrder.size())
-        return describe(e) + QStringLiteral("记录的签到人数多于已签到的人数");
+        return describe(e, names) + QStringLiteral("记录的签到人数多于已签到的人数");
     for (const Winner &w : e.winners) {
         if (checkInOrder.value(w.index, e.present) >= e.present)
-            return describe(e) + QStringLiteral("的中奖者 %1 在滚动开始时没有签到").arg(w.text);
+            return describe(e, names) +
+                   QStringLiteral("的中奖者 %1 在滚动开始时没有签到").arg(w.text);
     }
     return QString();
 }
@@ -355,23 +454,30 @@ QString presenceFault(const Entry &e, const QHash<qint64, qsizetype> &checkInOrd
 QString summaryOf(const QString &kind, const QJsonObject &o, const History &h)
 {
     const QString joiner = QStringLiteral("、");
+    const Record::LevelNames names = h.levelNames();
     if (kind == QStringLiteral("event"))
         return QStringLiteral("抽奖信息");
     if (kind == QStringLiteral("round"))
-        return describe(h.entries.last()) + QStringLiteral("：") +
+        return describe(h.entries.last(), names) + QStringLiteral("：") +
                textsOf(h.entries.last().winners).join(joiner);
     if (kind == QStringLiteral("redraw"))
-        return describe(h.entries.last()) + QStringLiteral("：未到场 ") +
+        return describe(h.entries.last(), names) + QStringLiteral("：未到场 ") +
                textsOf(h.entries.last().absent).join(joiner) + QStringLiteral("；补抽 ") +
                textsOf(h.entries.last().winners).join(joiner);
     if (kind == QStringLiteral("continued"))
         return QStringLiteral("继续抽奖");
     if (kind == QStringLiteral("roll"))
-        return QStringLiteral("开始滚动：") +
-               Record::levelName(o.value(QStringLiteral("level")).toInt());
+        return QStringLiteral("开始滚动：") + names.name(o.value(QStringLiteral("level")).toInt());
     if (kind == QStringLiteral("redraw_roll"))
-        return QStringLiteral("开始补抽：") +
-               Record::levelName(o.value(QStringLiteral("level")).toInt());
+        return QStringLiteral("开始补抽：") + names.name(o.value(QStringLiteral("level")).toInt());
+    if (kind == QStringLiteral("level_added"))
+        return QStringLiteral("临时加奖：") + o.value(QStringLiteral("name")).toString() +
+               QStringLiteral("（%1 次，每次 %2 人）")
+                   .arg(o.value(QStringLiteral("rounds")).toInt())
+                   .arg(o.value(QStringLiteral("winners")).toInt());
+    if (kind == QStringLiteral("rounds_added"))
+        return QStringLiteral("临时加奖：") + names.name(o.value(QStringLiteral("level")).toInt()) +
+               QStringLiteral("加 %1 次").arg(o.value(QStringLiteral("rounds")).toInt());
     if (kind == QStringLiteral("checkin"))
         return QStringLiteral("签到：名单第 %1 条")
             .arg(o.value(QStringLiteral("position")).toInteger() + 1);
@@ -390,9 +496,9 @@ QString summaryOf(const QString &kind, const QJsonObject &o, const History &h)
 
 } // namespace
 
-QString describe(const Entry &e)
+QString describe(const Entry &e, const Record::LevelNames &names)
 {
-    return Record::levelName(e.level) + QStringLiteral("第 %1 次").arg(e.round) +
+    return names.name(e.level) + QStringLiteral("第 %1 次").arg(e.round) +
            (e.kind == Entry::Kind::Round ? QStringLiteral("抽奖结果") : QStringLiteral("补抽结果"));
 }
 
@@ -406,7 +512,98 @@ int History::roundsDrawn(int level) const
 
 int History::roundsDrawn() const
 {
-    return roundsDrawn(1) + roundsDrawn(2) + roundsDrawn(3);
+    int count = 0;
+    for (const Entry &e : entries)
+        count += e.kind == Entry::Kind::Round;
+    return count;
+}
+
+QList<Record::ExtraLevel> History::extraLevels() const
+{
+    QList<Record::ExtraLevel> levels = start ? start->extraLevels : QList<Record::ExtraLevel>();
+    for (const LevelChange &c : levelChanges) {
+        if (c.isNew) {
+            levels.append(c.added);
+            continue;
+        }
+        for (Record::ExtraLevel &level : levels) {
+            if (level.number == c.level)
+                level.rounds = qint16(level.rounds + c.rounds);
+        }
+    }
+    return levels;
+}
+
+qint16 History::configuredRounds(int level) const
+{
+    if (!start)
+        return 0;
+    if (Record::isClassicLevel(level)) {
+        qint16 rounds = start->configuredRounds(level);
+        for (const LevelChange &c : levelChanges)
+            rounds = qint16(rounds + (c.level == level ? c.rounds : 0));
+        return rounds;
+    }
+    for (const Record::ExtraLevel &extra : extraLevels()) {
+        if (extra.number == level)
+            return extra.rounds;
+    }
+    return 0;
+}
+
+qint16 History::winnersPerRound(int level) const
+{
+    if (!start)
+        return 0;
+    if (Record::isClassicLevel(level))
+        return start->winnersPerRound(level);
+    for (const Record::ExtraLevel &extra : extraLevels()) {
+        if (extra.number == level)
+            return extra.winners;
+    }
+    return 0;
+}
+
+QList<int> History::drawOrder() const
+{
+    QList<int> order = start ? start->drawOrder() : QList<int>();
+    for (const LevelChange &c : levelChanges) {
+        if (c.isNew)
+            order.append(c.level);
+    }
+    return order;
+}
+
+qint16 EventStart::configuredRounds(int level) const
+{
+    if (Record::isClassicLevel(level))
+        return counters[size_t(level - 1)];
+    for (const Record::ExtraLevel &extra : extraLevels) {
+        if (extra.number == level)
+            return extra.rounds;
+    }
+    return 0;
+}
+
+qint16 EventStart::winnersPerRound(int level) const
+{
+    if (Record::isClassicLevel(level))
+        return counters[size_t(6 + level - 1)];
+    for (const Record::ExtraLevel &extra : extraLevels) {
+        if (extra.number == level)
+            return extra.winners;
+    }
+    return 0;
+}
+
+QList<int> EventStart::drawOrder() const
+{
+    if (!order.isEmpty())
+        return order;
+    QList<int> levels{3, 2, 1};
+    for (const Record::ExtraLevel &extra : extraLevels)
+        levels.append(extra.number);
+    return levels;
 }
 
 qsizetype History::winnersCount() const
@@ -431,8 +628,8 @@ bool History::isFinished() const
 {
     if (!start)
         return false;
-    for (int level = 1; level <= 3; ++level) {
-        if (roundsDrawn(level) < start->configuredRounds(level))
+    for (const int level : drawOrder()) {
+        if (roundsDrawn(level) < configuredRounds(level))
             return false;
     }
     return true;
@@ -535,7 +732,8 @@ History read(const QByteArray &bytes)
                 return fail(QStringLiteral("抽奖轮次记录无法读取"));
             if (const QString fault = tally->add(*entry); !fault.isEmpty())
                 return fail(fault);
-            if (const QString fault = presenceFault(*entry, checkInOrder); !fault.isEmpty())
+            if (const QString fault = presenceFault(*entry, checkInOrder, h.levelNames());
+                !fault.isEmpty())
                 return fail(fault);
             // A stop belongs to the last roll started; no two counted stops share a roll.
             if (entry->roll != 0 &&
@@ -567,8 +765,36 @@ History read(const QByteArray &bytes)
                 if (h.voided->kind == Entry::Kind::Round)
                     h.rolledAfterLastStop = true;
             }
+        } else if (kind == QStringLiteral("level_added") ||
+                   kind == QStringLiteral("rounds_added")) {
+            LevelChange change;
+            change.time = o.value(QStringLiteral("time")).toString();
+            change.isNew = kind == QStringLiteral("level_added");
+            if (change.isNew) {
+                const auto level = readLevel(o);
+                if (!level || !level->added)
+                    return fail(QStringLiteral("临时加奖记录无法读取"));
+                for (const int known : h.drawOrder()) {
+                    if (h.levelNames().name(known) == level->name)
+                        return fail(QStringLiteral("临时加奖的名称重复"));
+                }
+                change.level = level->number;
+                change.rounds = level->rounds;
+                change.added = *level;
+            } else {
+                const auto level = readWhole(o, "level", 1, 32767);
+                const auto rounds = readWhole(o, "rounds", 1, 32767);
+                if (!level || !rounds)
+                    return fail(QStringLiteral("临时加奖记录无法读取"));
+                change.level = int(*level);
+                change.rounds = qint16(*rounds);
+            }
+            if (const QString fault = tally->change(change); !fault.isEmpty())
+                return fail(fault);
+            h.levelChanges.append(change);
         } else if (kind == QStringLiteral("roll") || kind == QStringLiteral("redraw_roll")) {
-            if (!readWhole(o, "level", 1, 3))
+            const auto rolled = readWhole(o, "level", 1, 32767);
+            if (!rolled || !tally->has(int(*rolled)))
                 return fail(QStringLiteral("抽奖开始记录无法读取"));
             // Rolls are numbered 1, 2, 3 … in order, and a number is never used twice.
             if (o.contains(QStringLiteral("roll"))) {
@@ -683,7 +909,34 @@ QJsonObject eventRecord(const EventStart &s)
     if (!s.photoFolder.isEmpty())
         o.insert(QStringLiteral("photos"), QJsonObject{{QStringLiteral("path"), s.photoFolder},
                                                        {QStringLiteral("sha256"), s.photoSha256}});
+    // And so does one of the three levels in their own order.
+    if (!s.extraLevels.isEmpty() || s.drawOrder() != QList<int>{3, 2, 1}) {
+        QJsonArray levels;
+        for (const Record::ExtraLevel &level : s.extraLevels)
+            levels.append(levelObject(level));
+        QJsonArray order;
+        for (const int level : s.drawOrder())
+            order.append(level);
+        o.insert(QStringLiteral("levels"), levels);
+        o.insert(QStringLiteral("order"), order);
+    }
     return o;
+}
+
+QJsonObject levelAddedRecord(const Record::ExtraLevel &level, const QString &time)
+{
+    QJsonObject o = levelObject(level);
+    o.insert(QStringLiteral("kind"), QStringLiteral("level_added"));
+    o.insert(QStringLiteral("time"), time);
+    return o;
+}
+
+QJsonObject roundsAddedRecord(int level, qint16 rounds, const QString &time)
+{
+    return QJsonObject{{QStringLiteral("kind"), QStringLiteral("rounds_added")},
+                       {QStringLiteral("level"), level},
+                       {QStringLiteral("rounds"), int(rounds)},
+                       {QStringLiteral("time"), time}};
 }
 
 QJsonObject entryRecord(const Entry &e)

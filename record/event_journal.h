@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/append_only_file.h"
+#include "record/level_names.h"
 #include "roster/roster_source.h"
 
 // The event journal: a machine-readable account of one event, beside its results file, in JSON
@@ -34,7 +35,7 @@ QStringList textsOf(const QList<Winner> &winners);
 
 struct Entry;
 // "三等奖第 2 次抽奖结果" or "三等奖第 2 次补抽结果".
-QString describe(const Entry &entry);
+QString describe(const Entry &entry, const Record::LevelNames &names = {});
 
 // The first record: everything a new start needs to rebuild the event.
 struct EventStart
@@ -61,8 +62,16 @@ struct EventStart
     // its files' names and sizes (hex SHA-256); both empty otherwise.
     QString photoFolder, photoSha256;
 
-    qint16 configuredRounds(int level) const { return counters[size_t(level - 1)]; }
-    qint16 winnersPerRound(int level) const { return counters[size_t(6 + level - 1)]; }
+    // The plan's levels beyond the three (numbered 4, 5, … in the plan's order) and the order
+    // every level is drawn in; both empty for a plan of the three in their own order, whose
+    // record stays as it always was.
+    QList<Record::ExtraLevel> extraLevels;
+    QList<int> order;
+
+    qint16 configuredRounds(int level) const;
+    qint16 winnersPerRound(int level) const;
+    // The order the levels are drawn in: `order`, or 3, 2, 1 and the further levels.
+    QList<int> drawOrder() const;
 };
 
 // A stopped round or a redraw (补抽) of one.
@@ -80,6 +89,16 @@ struct Entry
     qint64 tick = 0;       // and the tick whose names were shown
     // Its roll drew only among the first `present` check-ins of the event; -1: among everyone.
     qint64 present = -1;
+};
+
+// The plan changed during the event (临时加奖): a new level, or more rounds of one it has.
+struct LevelChange
+{
+    QString time;
+    int level = 0;
+    bool isNew = false;
+    qint16 rounds = 0;       // the rounds the change adds (all of a new level's)
+    Record::ExtraLevel added; // the new level as it was added
 };
 
 // A guest checked in (or was checked in by the operator): by loaded position, with the time and
@@ -149,7 +168,17 @@ struct History
     QString error;        // empty when the journal is sound
     qint64 errorLine = 0; // 1-based line of the first fault
 
+    // Every change of the plan during the event, in order.
+    QList<LevelChange> levelChanges;
+
     bool isSound() const { return error.isEmpty() && start.has_value(); }
+    // Every level of the event as it now stands: the start's plan with its changes.
+    QList<Record::ExtraLevel> extraLevels() const;
+    qint16 configuredRounds(int level) const;
+    qint16 winnersPerRound(int level) const;
+    // The levels in the order they are drawn, the added ones after the plan's.
+    QList<int> drawOrder() const;
+    Record::LevelNames levelNames() const { return Record::LevelNames(extraLevels()); }
     int roundsDrawn(int level) const;
     int roundsDrawn() const;
     // Everyone who won: round winners and replacements.
@@ -179,6 +208,9 @@ QJsonObject rollRecord(int level, const QString &time, qint64 roll);
 QJsonObject redrawRollRecord(int level, int round, const QString &time, qint64 roll);
 // The hall's public numbers, trimmed, as confirmed in 现场公证数字.
 QJsonObject publicRecord(const QString &text, const QString &time);
+// 临时加奖: a new level (its number the next free), or `rounds` more of an existing level.
+QJsonObject levelAddedRecord(const Record::ExtraLevel &level, const QString &time);
+QJsonObject roundsAddedRecord(int level, qint16 rounds, const QString &time);
 // A check-in, written and synced before the guest is told.
 QJsonObject checkInRecord(const CheckIn &checkIn);
 // The event's secret made public.

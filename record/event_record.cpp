@@ -38,16 +38,39 @@ std::optional<PoolMismatch> firstPoolMismatch(const QList<Journal::Entry> &entri
 
 std::optional<PoolMismatch> firstIneligible(const QList<Journal::Entry> &entries,
                                             const QStringList &groups,
-                                            const Roster::PrizeRules &rules)
+                                            const Roster::PrizeRules &rules,
+                                            const QList<ExtraLevel> &extras)
 {
+    auto mayWin = [&](int level, const QString &group) {
+        if (isClassicLevel(level))
+            return rules.mayWin(level, group);
+        for (const ExtraLevel &extra : extras) {
+            if (extra.number == level)
+                return !extra.excluded.contains(group);
+        }
+        return true;
+    };
     for (const Journal::Entry &e : entries) {
         for (const Journal::Winner &w : e.winners) {
-            if (!rules.mayWin(e.level, groups.value(w.index)))
+            if (!mayWin(e.level, groups.value(w.index)))
                 return PoolMismatch{&e, w};
         }
     }
     return std::nullopt;
 }
+
+namespace {
+
+QString extraPrize(const Journal::EventStart &start, int level)
+{
+    for (const ExtraLevel &extra : start.extraLevels) {
+        if (extra.number == level)
+            return extra.prize;
+    }
+    return QString();
+}
+
+} // namespace
 
 QByteArray headerBytes(const Journal::EventStart &start)
 {
@@ -58,16 +81,26 @@ QByteArray headerBytes(const Journal::EventStart &start)
     header.firstPrize = start.fields[9];
     header.secondPrize = start.fields[10];
     header.thirdPrize = start.fields[11];
+    const QList<int> order = start.drawOrder();
+    if (order != QList<int>{3, 2, 1}) {
+        // Every level, the one drawn last (the most valued) first, as the three have always been.
+        const LevelNames names(start.extraLevels);
+        for (auto level = order.crbegin(); level != order.crend(); ++level) {
+            const QString prize = isClassicLevel(*level) ? start.fields[size_t(8 + *level)]
+                                                         : extraPrize(start, *level);
+            header.prizeLines.append(Results::prizeLine(*level, names.name(*level), prize));
+        }
+    }
     return Results::headerBytes(header);
 }
 
-QByteArray blockBytes(const Journal::Entry &entry)
+QByteArray blockBytes(const Journal::Entry &entry, const LevelNames &names)
 {
     const QString winners = Results::winnersText(Journal::textsOf(entry.winners));
     if (entry.kind == Journal::Entry::Kind::Round)
-        return Results::roundBlockBytes(entry.level, entry.round, winners);
+        return Results::roundBlockBytes(entry.level, entry.round, winners, names);
     return Results::redrawBlockBytes(entry.level, entry.round, Journal::textsOf(entry.absent),
-                                     winners);
+                                     winners, names);
 }
 
 namespace {
@@ -117,7 +150,7 @@ bool isVoidedLeftover(const Journal::History &history, QByteArrayView results, q
     // it came after, so those bytes never counted.
     if (!history.voided)
         return false;
-    const QByteArray block = blockBytes(*history.voided);
+    const QByteArray block = blockBytes(*history.voided, history.levelNames());
     return results.size() - at <= block.size() && matchPart(results, at, block).lostOnly;
 }
 
@@ -157,9 +190,10 @@ Reconciled reconcile(const Journal::History &history, const QByteArray &results)
     QByteArray story = header;
     if (!head.whole)
         r.repairedParts.append(0);
+    const LevelNames names = history.levelNames();
     qint64 at = header.size();
     for (qsizetype k = 0; k < history.entries.size(); ++k) {
-        const QByteArray block = blockBytes(history.entries[k]);
+        const QByteArray block = blockBytes(history.entries[k], names);
         if (Journal::sha256Hex(block) != history.entries[k].blockSha256) {
             r.error = QStringLiteral("第 %1 条记录的结果段与其校验值不符").arg(k + 1);
             return r;
@@ -263,6 +297,7 @@ bool EventRecord::start(const QString &resultsPath, const Journal::EventStart &s
     m_ended = false;
     m_revealed = false;
     m_entries.clear();
+    m_names = LevelNames(start.extraLevels);
     m_voidPending = false;
     m_workbookFailed = m_workbookFailureReported = false;
     m_workbookPath = Workbook::pathFor(resultsPath);
@@ -362,7 +397,7 @@ bool EventRecord::reveal(const QByteArray &secret)
 void EventRecord::rewriteWorkbook()
 {
     // The workbook is a copy for people; when it cannot be written, the draw goes on.
-    const QList<Workbook::Row> rows = Workbook::rowsFor(m_entries);
+    const QList<Workbook::Row> rows = Workbook::rowsFor(m_entries, m_names);
     const std::optional<QByteArray> bytes =
         Workbook::build(rows, QFileInfo(m_workbookPath).absolutePath(), m_prizePictures);
     if (!bytes || !Workbook::replaceFile(m_workbookPath, *bytes)) {
@@ -398,7 +433,20 @@ bool EventRecord::recordRound(int level, int round, const QList<Journal::Winner>
     entry.level = level;
     entry.round = round;
     entry.winners = winners;
-    return writeEntry(entry, blockBytes(entry));
+    return writeEntry(entry, blockBytes(entry, m_names));
+}
+
+bool EventRecord::recordLevelAdded(const ExtraLevel &level)
+{
+    if (!appendToJournal(Journal::levelAddedRecord(level, nowText())))
+        return false;
+    m_names.add(level);
+    return true;
+}
+
+bool EventRecord::recordRoundsAdded(int level, qint16 rounds)
+{
+    return appendToJournal(Journal::roundsAddedRecord(level, rounds, nowText()));
 }
 
 bool EventRecord::recordRedraw(int level, int round, const QList<Journal::Winner> &absent,
@@ -414,7 +462,7 @@ bool EventRecord::recordRedraw(int level, int round, const QList<Journal::Winner
     entry.round = round;
     entry.absent = absent;
     entry.winners = replacements;
-    return writeEntry(entry, blockBytes(entry));
+    return writeEntry(entry, blockBytes(entry, m_names));
 }
 
 bool EventRecord::writeEntry(const Journal::Entry &recorded, const QByteArray &block)
@@ -475,6 +523,7 @@ bool EventRecord::continueEvent(const UnfinishedEvent &event, const QStringList 
         return false;
     }
     m_entries = h.entries;
+    m_names = h.levelNames();
     m_revealed = !h.secret.isEmpty();
     m_workbookFailed = m_workbookFailureReported = false;
     m_workbookPath = Workbook::pathFor(event.resultsPath);

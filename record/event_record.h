@@ -34,10 +34,12 @@ struct PoolMismatch
 std::optional<PoolMismatch> firstPoolMismatch(const QList<Journal::Entry> &entries,
                                               const QStringList &pool);
 
-// The first winner of a round or a redraw whose group may not win its level.
+// The first winner of a round or a redraw whose group may not win its level: the sheet's rules
+// for the three levels, a 临时加奖's own groups for it.
 std::optional<PoolMismatch> firstIneligible(const QList<Journal::Entry> &entries,
                                             const QStringList &groups,
-                                            const Roster::PrizeRules &rules);
+                                            const Roster::PrizeRules &rules,
+                                            const QList<ExtraLevel> &extras = {});
 
 // How far a results file agrees with its journal.
 struct Reconciled
@@ -69,7 +71,7 @@ bool isVoidedLeftover(const Journal::History &history, QByteArrayView results, q
 QString partsText(const QList<qsizetype> &parts);
 
 // The exact bytes an entry's block adds to the results file.
-QByteArray blockBytes(const Journal::Entry &entry);
+QByteArray blockBytes(const Journal::Entry &entry, const LevelNames &names = {});
 QByteArray headerBytes(const Journal::EventStart &start);
 
 // An event a new start can offer to continue.
@@ -137,6 +139,10 @@ public:
     // A check-in, synced; false when it could not be written (then the guest is not checked in).
     // `time`: when it was recorded.
     bool recordCheckIn(qint64 position, const QString &phone, QString *time);
+    // 临时加奖, journaled and synced before anything shows it: a new level, or more rounds of
+    // one. False when it could not be written (then the plan is as it was).
+    bool recordLevelAdded(const ExtraLevel &level);
+    bool recordRoundsAdded(int level, qint16 rounds);
     // The journal is open: an event is loaded and not closed.
     bool isOpen() const { return m_journal.isOpen(); }
 
@@ -173,6 +179,7 @@ private:
     ResultsFile m_results;
     Journal::Writer m_journal;
     QList<Journal::Entry> m_entries; // the rounds and redraws that count, for the workbook
+    LevelNames m_names;              // every level's name, the added ones too
     QString m_workbookPath;
     QList<Workbook::PrizePicture> m_prizePictures;
     QString m_failedPath;

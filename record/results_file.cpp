@@ -60,14 +60,27 @@ QString dateTimeText(const QDateTime &when)
            locale.toString(when.time(), timeFormat.trimmed());
 }
 
+QString prizeLine(int level, const QString &name, const QString &prize)
+{
+    // The third prize's line has never had the blank the others have.
+    return name + (level == 3 ? QStringLiteral("：") : QStringLiteral("： ")) + prize;
+}
+
 QString headerText(const HeaderFields &f)
 {
+    QString prizes;
+    if (f.prizeLines.isEmpty()) {
+        prizes = prizeLine(1, Record::levelName(1), f.firstPrize) + kCrLf +
+                 prizeLine(2, Record::levelName(2), f.secondPrize) + kCrLf +
+                 prizeLine(3, Record::levelName(3), f.thirdPrize) + kCrLf;
+    } else {
+        for (const QString &line : f.prizeLines)
+            prizes += line + kCrLf;
+    }
     return f.company + kCrLf + kCrLf + f.activity + kCrLf + kCrLf +
            QStringLiteral("幸运属于您！您是幸运星！") + kCrLf + QStringLiteral("开奖时间：") +
            f.dateTime + kCrLf + QStringLiteral("请以下获奖人员，及时领取奖品！") + kCrLf + kCrLf +
-           QStringLiteral("现场特设奖品如下：") + kCrLf + QStringLiteral("一等奖： ") +
-           f.firstPrize + kCrLf + QStringLiteral("二等奖： ") + f.secondPrize + kCrLf +
-           QStringLiteral("三等奖：") + f.thirdPrize + kCrLf + kCrLf;
+           QStringLiteral("现场特设奖品如下：") + kCrLf + prizes + kCrLf;
 }
 
 QString roundHeading(const QString &marker, const QString &levelName, int round)
@@ -107,18 +120,18 @@ QByteArray headerBytes(const HeaderFields &fields)
     return TextCodec::toAnsi(headerText(fields) + kCrLf);
 }
 
-QByteArray roundBlockBytes(int level, int round, const QString &winnersText)
+QByteArray roundBlockBytes(int level, int round, const QString &winnersText,
+                           const Record::LevelNames &names)
 {
-    const QString heading =
-        roundHeading(Record::levelMarker(level), Record::levelName(level), round);
+    const QString heading = roundHeading(names.marker(level), names.name(level), round);
     return TextCodec::toAnsi(heading + kCrLf + winnersText + kCrLf);
 }
 
 QByteArray redrawBlockBytes(int level, int round, const QStringList &absentTexts,
-                            const QString &replacementsText)
+                            const QString &replacementsText, const Record::LevelNames &names)
 {
-    const QString marker = Record::levelMarker(level);
-    QString text = marker + u' ' + Record::levelName(level) + QStringLiteral("第 ") +
+    const QString marker = names.marker(level);
+    QString text = marker + u' ' + names.name(level) + QStringLiteral("第 ") +
                    QString::number(round) + QStringLiteral(" 次补抽结果：") + marker + kCrLf +
                    kCrLf;
     for (const QString &absent : absentTexts)

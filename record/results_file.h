@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "platform/append_only_file.h"
+#include "record/level_names.h"
 
 // The results file: one per run, in the program directory, GB18030 with CR LF line ends.
 namespace Results {
@@ -29,7 +30,14 @@ struct HeaderFields
     QString activity; // stage title line two
     QString dateTime;
     QString firstPrize, secondPrize, thirdPrize;
+    // A plan beyond the three levels: every level's line ("特等奖： 汽车"), the most valued first;
+    // empty: the three lines as they have always been.
+    QStringList prizeLines;
 };
+
+// A level's line of the header: "一等奖： …", "二等奖： …", "三等奖：…" as they have always been,
+// a further level's "特等奖： …".
+QString prizeLine(int level, const QString &name, const QString &prize);
 
 // The header as one write (the write adds the last CR LF): 14 lines in the file.
 QString headerText(const HeaderFields &fields);
@@ -48,11 +56,12 @@ QStringList winnerLines(const QString &winnersText);
 // The exact bytes one write adds to the file.
 QByteArray headerBytes(const HeaderFields &fields);
 // A round's block: heading, empty line, one line per winner, empty line.
-QByteArray roundBlockBytes(int level, int round, const QString &winnersText);
+QByteArray roundBlockBytes(int level, int round, const QString &winnersText,
+                           const Record::LevelNames &names = {});
 // A redraw's block: "★★ 三等奖第 2 次补抽结果：★★", an empty line, "未到场：" and each absent
 // winner's text, one line per replacement, an empty line.
 QByteArray redrawBlockBytes(int level, int round, const QStringList &absentTexts,
-                            const QString &replacementsText);
+                            const QString &replacementsText, const Record::LevelNames &names = {});
 
 } // namespace Results
 

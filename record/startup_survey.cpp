@@ -102,7 +102,7 @@ std::optional<Journal::History> bringUpToDate(const QString &journalPath,
     }
 
     const QString workbookPath = Workbook::pathFor(resultsPath);
-    const QList<Workbook::Row> rows = Workbook::rowsFor(h.entries);
+    const QList<Workbook::Row> rows = Workbook::rowsFor(h.entries, h.levelNames());
     const std::optional<QByteArray> current = readBounded(workbookPath);
     if (current && h.workbookRows == rows.size() &&
         Journal::sha256Hex(*current) == h.workbookSha256)

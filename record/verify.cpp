@@ -82,7 +82,7 @@ QString compareResults(const QString &path, const QByteArray &actual, const Jour
     QList<std::pair<qint64, QString>> parts{{0, QStringLiteral("文件开头")}};
     QByteArray expected = header;
     for (qsizetype k = 0; k < h.entries.size(); ++k) {
-        const QByteArray block = Record::blockBytes(h.entries[k]);
+        const QByteArray block = Record::blockBytes(h.entries[k], h.levelNames());
         if (Journal::sha256Hex(block) != h.entries[k].blockSha256)
             return QStringLiteral("抽奖记录中 %1 的校验值与其内容不符").arg(describe(h.entries[k]));
         parts.append({expected.size(), describe(h.entries[k])});
@@ -659,7 +659,7 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
     // holding the counted rows, is kept; any other is rewritten from the counted records. So a
     // workbook out of date, damaged or missing is no fault of the record: the results file and
     // the journal decide.
-    const QList<Workbook::Row> rows = Workbook::rowsFor(h.entries);
+    const QList<Workbook::Row> rows = Workbook::rowsFor(h.entries, h.levelNames());
     const bool startKeepsWorkbook = workbook && h.workbookRows == rows.size() &&
                                     Journal::sha256Hex(*workbook) == h.workbookSha256;
     bool workbookRewritten = false;

@@ -56,7 +56,7 @@ QStringList Row::cells() const
     return {level, QString::number(round), QString::number(number), winner, note, time};
 }
 
-QList<Row> rowsFor(const QList<Journal::Entry> &entries)
+QList<Row> rowsFor(const QList<Journal::Entry> &entries, const Record::LevelNames &names)
 {
     QList<Row> rows;
     QHash<int, int> numbered; // rows so far per level and round
@@ -66,7 +66,7 @@ QList<Row> rowsFor(const QList<Journal::Entry> &entries)
         const int key = e.level * 100000 + e.round;
         int &number = numbered[key];
         QHash<qint64, qsizetype> &rowsOfRound = rowOf[key];
-        const QString level = Record::levelName(e.level);
+        const QString level = names.name(e.level);
         const QString time = stopTime(e.time);
         const bool redraw = e.kind == Journal::Entry::Kind::Redraw;
         for (const Journal::Winner &w : e.absent) {

@@ -38,7 +38,7 @@ struct PrizePicture
 inline const QString kPicturesSheetName = QStringLiteral("奖品图片");
 
 // The rows of the recorded rounds and redraws, in the order of the results file.
-QList<Row> rowsFor(const QList<Journal::Entry> &entries);
+QList<Row> rowsFor(const QList<Journal::Entry> &entries, const Record::LevelNames &names = {});
 
 // "中奖名单 ― ….xlsx" for "中奖名单 ― ….txt".
 QString pathFor(const QString &resultsPath);

@@ -753,12 +753,14 @@ void TestConsole::thePresenterLineSaysWhatAPressDoes_data()
         << L{3} << 0 << false << false << true << false << "-"
         << "翻页笔暂停：补抽窗口打开"
         << "完成或取消补抽";
-    QTest::newRow("two levels open") << L{2, 3} << 0 << false << false << false << false << ""
-                                     << "两个奖项可选，请用鼠标选择"
-                                     << "选择奖项（三等奖、二等奖）";
-    QTest::newRow("three levels open") << L{2, 3, 4} << 0 << false << false << false << false << ""
-                                       << "三个奖项可选，请用鼠标选择"
-                                       << "选择奖项（三等奖、二等奖、一等奖）";
+    QTest::newRow("two levels open: the first of the order")
+        << L{2, 3} << 0 << false << false << false << false << ""
+        << "翻页笔：开始三等奖第 2/3 轮"
+        << "开始 三等奖 第 2/3 轮，4 人；名单剩余 40 人";
+    QTest::newRow("the second and first open: the second")
+        << L{3, 4} << 0 << false << false << false << false << ""
+        << "翻页笔：开始二等奖第 2/2 轮"
+        << "开始 二等奖 第 2/2 轮，3 人；名单剩余 40 人";
     QTest::newRow("说明 has the keyboard")
         << L{2} << 3 << true << false << false << false << "说明窗口"
         << "翻页笔暂停：说明窗口在前"
@@ -845,9 +847,10 @@ void TestConsole::theNextStepAndItsButton()
     QVERIFY(QTime::fromString(consoleText(QStringLiteral("时钟")), QStringLiteral("HH:mm:ss"))
                 .isValid());
     prepare();
+    // Every level open: the first of the plan's order.
     QTRY_COMPARE(consoleText(QStringLiteral("下一步")),
-                 QStringLiteral("下一步：选择奖项（三等奖、二等奖、一等奖）"));
-    QVERIFY(!next->isEnabled());
+                 QStringLiteral("下一步：开始 三等奖 第 1/3 轮，4 人；名单剩余 60 人"));
+    QVERIFY(next->isEnabled());
     MainForm &form = m_stage->form();
     drawRound(3);
     // One level in progress: the large button starts its next round and stops it.

@@ -403,13 +403,12 @@ void TestConsoleFit::theNextStepNeverOffersALevelThatCannotStart()
                                         "二等奖：已签到的人不够一轮：需要 5 人，还有 2 人；"
                                         "一等奖：已签到的人不够一轮：需要 4 人，还有 2 人"));
     QVERIFY(!next->isEnabled());
-    // Two more: the first prize can start, and only it is offered.
+    // Two more: the first prize can start, and it is the next step, passing over the levels
+    // before it in the plan's order that cannot.
     checkInPeople(3, 2);
     console()->refresh();
-    QTRY_COMPARE(line(), QStringLiteral("下一步：选择奖项（一等奖）；"
-                                        "三等奖：已签到的人不够一轮：需要 6 人，还有 4 人；"
-                                        "二等奖：已签到的人不够一轮：需要 5 人，还有 4 人"));
-    QVERIFY(!next->isEnabled());
+    QTRY_COMPARE(line(), QStringLiteral("下一步：开始 一等奖 第 1/2 轮，2 人；名单剩余 4 人"));
+    QVERIFY(next->isEnabled());
     // A level in progress that runs short of people checked in: the line says so, the button
     // does not offer it, and a press is refused with the same words.
     for (int row = 0; row < 3; ++row)

@@ -106,8 +106,10 @@ void TestDrawEvent::presenterKeysPressTheButtonTheDrawNeeds_data()
     QTest::addColumn<bool>("redrawRolling");
     QTest::addColumn<bool>("redrawWindowOpen");
     QTest::addColumn<int>("pressed");
-    QTest::newRow("three levels open: the operator chooses")
-        << QList<int>{2, 3, 4} << 0 << false << false << false << 0;
+    QTest::newRow("three levels open: the first of the plan's order")
+        << QList<int>{2, 3, 4} << 0 << false << false << false << 2;
+    QTest::newRow("the second and first open: the second, drawn before the first")
+        << QList<int>{3, 4} << 0 << false << false << false << 3;
     QTest::newRow("one level in progress: its next round")
         << QList<int>{2} << 3 << false << false << false << 2;
     QTest::newRow("a roll runs: its stop") << QList<int>{4} << 1 << true << false << false << 4;
@@ -128,6 +130,7 @@ void TestDrawEvent::presenterKeysPressTheButtonTheDrawNeeds()
     DrawEvent event;
     for (int number : {2, 3, 4})
         event.setEnabled(number, enabled.contains(number));
+    event.g1 = event.g2 = event.g3 = 1;
     event.nflag = qint16(nflag);
     event.redraw.rolling = redrawRolling;
     QCOMPARE(event.presenterButton(rolling, redrawWindowOpen), pressed);
@@ -218,10 +221,10 @@ void TestDrawEvent::pressesByPhase_data()
         << "loaded" << 8 << mouse << int(K::Performed) << int(R::None);
     QTest::newRow("loaded: no level before the unlock")
         << "loaded" << 4 << mouse << int(K::Refused) << int(R::Disabled);
-    QTest::newRow("idle: three levels, a key asks for the mouse")
-        << "idle" << 0 << key << int(K::Refused) << int(R::ChooseLevel);
+    QTest::newRow("idle: three levels, a key starts the first of the plan's order")
+        << "idle" << 0 << key << int(K::Performed) << int(R::None);
     QTest::newRow("idle: three levels, a phone likewise")
-        << "idle" << 0 << phone << int(K::Refused) << int(R::ChooseLevel);
+        << "idle" << 0 << phone << int(K::Performed) << int(R::None);
     QTest::newRow("idle: the mouse starts any level")
         << "idle" << 3 << mouse << int(K::Performed) << int(R::None);
     QTest::newRow("one level: 下一步 starts its round")
