@@ -2,6 +2,14 @@
 
 #include "platform/numeric_text.h"
 
+QString PrizePlan::prize(int flag) const
+{
+    if (Record::isClassicLevel(flag))
+        return fields[size_t(8 + flag)];
+    const Record::ExtraLevel *level = extra(flag);
+    return level ? level->prize : QString();
+}
+
 bool PrizePlan::countsFilled() const
 {
     for (int field = 1; field <= 6; ++field) {
@@ -19,4 +27,29 @@ std::array<std::optional<qint16>, 9> PrizePlan::counters() const
     for (size_t k = 0; k < counts.size(); ++k)
         counts[k] = NumericText::toInt16(fields[size_t(kFields[k])]);
     return counts;
+}
+
+QList<int> PrizePlan::drawOrder() const
+{
+    if (!order.isEmpty())
+        return order;
+    QList<int> levels{3, 2, 1};
+    for (const Record::ExtraLevel &level : extras)
+        levels.append(level.number);
+    return levels;
+}
+
+const Record::ExtraLevel *PrizePlan::extra(int number) const
+{
+    for (const Record::ExtraLevel &level : extras) {
+        if (level.number == number)
+            return &level;
+    }
+    return nullptr;
+}
+
+QString PrizePlan::levelName(int number) const
+{
+    const Record::ExtraLevel *level = extra(number);
+    return level ? level->name : Record::levelName(number);
 }

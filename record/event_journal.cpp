@@ -215,7 +215,7 @@ public:
 
     QString add(const Entry &e)
     {
-        if (!Record::isLevel(e.level))
+        if (!Record::isClassicLevel(e.level))
             return QStringLiteral("奖项不存在");
         if (!isHex64(e.blockSha256))
             return QStringLiteral("缺少结果段校验值");
