@@ -8,6 +8,7 @@
 
 #include "dialogs/author_credit.h"
 #include "dialogs/key_filters.h"
+#include "dialogs/prize_levels_panel.h"
 #include "dialogs/window_setup.h"
 #include "photos/photo_image.h"
 #include "platform/gui/file_dialog.h"
@@ -15,6 +16,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/numeric_text.h"
 #include "platform/program_directory.h"
+#include "settings/prize_levels_settings.h"
 #include "settings/prize_pictures.h"
 #include "settings/rwini.h"
 
@@ -39,6 +41,9 @@ constexpr Setting kSettings[] = {
 };
 constexpr int kLoadedSettings = 11; // the author credit is saved, never loaded
 constexpr int kCountFields[] = {1, 2, 3, 4, 5, 6};
+// The three levels' 5910 twips and the further levels beside them; the author credit's fields
+// (from 9000 twips) stay outside.
+constexpr int kClientWidth = 8985;
 
 QString str(const char16_t *text)
 {
@@ -80,7 +85,7 @@ QString levelSection(int flag)
 PrizeSettingsForm::PrizeSettingsForm(QWidget *parent) : QWidget(parent)
 {
     WindowSetup::makeDialogWindow(this, QStringLiteral("奖项设置"),
-                                  QStringLiteral("公司及活动名称、奖项设置"), 5910, 7350);
+                                  QStringLiteral("公司及活动名称、奖项设置"), kClientWidth, 7350);
     buildControls();
     Form_Load();
 }
@@ -171,6 +176,9 @@ void PrizeSettingsForm::buildControls()
             label->adjustSize(); // the small captions must not be cut off
     }
 
+    m_levels = new PrizeLevelsPanel(this);
+    placeTwips(m_levels, 5910, 495, 2955, 6750);
+
     m_ok = new QPushButton(QStringLiteral("确 定"), this);
     m_ok->setObjectName(QStringLiteral("ok"));
     placeTwips(m_ok, 1080, 6840, 1125, 405);
@@ -211,6 +219,10 @@ void PrizeSettingsForm::Form_Load()
         m_pictures[size_t(flag)] = name;
         showPicture(flag);
     }
+    // The further levels never write the file when read: a file without them stays as it was.
+    PrizePlan levels;
+    PrizeLevelsSettings::readPrizeLevels(levels);
+    m_levels->setLevels(levels);
 }
 
 void PrizeSettingsForm::showPicture(int flag)
@@ -266,6 +278,7 @@ PrizePlan PrizeSettingsForm::plan() const
     for (int number = 1; number <= 11; ++number)
         plan.fields[size_t(number)] = fieldText(number);
     plan.pictures = m_pictures;
+    m_levels->fillPlan(plan);
     return plan;
 }
 
@@ -282,6 +295,13 @@ void PrizeSettingsForm::ok_Click()
         if (field && oneLine(field->text()) != field->text())
             field->setText(oneLine(field->text()));
     }
+    m_levels->keepToOneLine();
+    // A further level that cannot be saved is said before anything is written.
+    const QString levelsProblem = m_levels->problem();
+    if (!levelsProblem.isEmpty()) {
+        showMessage(levelsProblem);
+        return;
+    }
     bool saved = true;
     for (const Setting &s : kSettings)
         saved = WriteIni(str(s.section), str(s.key), fieldText(s.field)) && saved;
@@ -294,6 +314,7 @@ void PrizeSettingsForm::ok_Click()
         saved = WriteIni(levelSection(flag), PrizePictures::settingsKey(), name) && saved;
         m_pictureSaved[size_t(flag)] = true;
     }
+    saved = PrizeLevelsSettings::writePrizeLevels(plan()) && saved;
 
     emit titlesChanged(fieldText(7), fieldText(8));
 

@@ -5,10 +5,12 @@
 
 #include "event/prize_plan.h"
 
+class PrizeLevelsPanel;
 class QLineEdit;
 class QPushButton;
 
-// "公司及活动名称、奖项设置": the titles and the three prize levels. It edits the run's plan: a
+// "公司及活动名称、奖项设置": the titles, the three prize levels and the further levels beside
+// them, with the order all are drawn in. It edits the run's plan: a
 // confirmation hands the plan to the event, which the roster load and the draw read.
 class PrizeSettingsForm : public QWidget
 {
@@ -48,6 +50,7 @@ private:
     std::array<QLineEdit *, 15> m_fields{};
     QPushButton *m_ok = nullptr;
     QPushButton *m_reset = nullptr;
+    PrizeLevelsPanel *m_levels = nullptr;
     void showPicture(int flag);
 
     std::array<double, 6> m_counts{};

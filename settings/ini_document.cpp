@@ -165,6 +165,14 @@ void IniDocument::setValue(const QString &section, const QString &key, const QSt
     m_lines.insert(m_lines.begin() + insertAt, makeLine(keyLine));
 }
 
+void IniDocument::removeSection(const QString &section)
+{
+    const int sectionIndex = findSection(section);
+    if (sectionIndex < 0)
+        return;
+    m_lines.erase(m_lines.begin() + sectionIndex, m_lines.begin() + sectionEnd(sectionIndex));
+}
+
 QByteArray IniDocument::toBytes() const
 {
     QByteArray bytes;

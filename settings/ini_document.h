@@ -18,6 +18,9 @@ public:
 
     std::optional<QString> value(const QString &section, const QString &key) const;
     void setValue(const QString &section, const QString &key, const QString &value);
+    bool hasSection(const QString &section) const { return findSection(section) >= 0; }
+    // Takes out the section's header and every line up to the next section.
+    void removeSection(const QString &section);
 
     QByteArray toBytes() const;
 

@@ -99,21 +99,45 @@ QString oneLine(const QString &value)
     return line;
 }
 
-bool WriteIni(const QString &rawSection, const QString &rawKey, const QString &rawValue)
+bool HasIniSection(const QString &section)
 {
-    const QString section = oneLine(rawSection);
-    const QString key = oneLine(rawKey);
-    const QString value = oneLine(rawValue);
+    const std::optional<QByteArray> bytes = readSettingsBytes(GetIniPath());
+    return bytes && IniDocument(*bytes).hasSection(section);
+}
+
+namespace {
+
+// Applies `change` to the file's document and puts the result in place when it differs.
+template <typename Change> bool changeSettingsFile(Change change)
+{
     const QString path = GetIniPath();
     const std::optional<QByteArray> bytes = readSettingsBytes(path);
     // A file that cannot be read is never overwritten: its contents would be lost.
     if (!bytes || isMarkedReadOnly(path))
         return true;
     IniDocument document(*bytes);
-    document.setValue(section, key, value);
+    change(document);
     const QByteArray updated = document.toBytes();
     if (updated == *bytes && QFileInfo::exists(path))
         return true;
     // Written beside the file and renamed over it: a crash never leaves half a settings file.
     return CheckedFile::replace(path, updated);
+}
+
+} // namespace
+
+bool WriteIni(const QString &rawSection, const QString &rawKey, const QString &rawValue)
+{
+    const QString section = oneLine(rawSection);
+    const QString key = oneLine(rawKey);
+    const QString value = oneLine(rawValue);
+    return changeSettingsFile(
+        [&](IniDocument &document) { document.setValue(section, key, value); });
+}
+
+bool RemoveIniSection(const QString &section)
+{
+    if (!HasIniSection(section))
+        return true; // nothing to take out: a missing file stays missing
+    return changeSettingsFile([&](IniDocument &document) { document.removeSection(section); });
 }

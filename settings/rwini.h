@@ -20,6 +20,13 @@ QString PeekIni(const QString &section, const QString &key);
 // stays as it was. A file that cannot be read or is marked read-only is left alone, as above.
 bool WriteIni(const QString &section, const QString &key, const QString &value);
 
+// Whether the file holds the section; the file is never written.
+bool HasIniSection(const QString &section);
+
+// Takes the section and all its keys out of the file; every other line stays as it was. False
+// only when the write failed, as for WriteIni.
+bool RemoveIniSection(const QString &section);
+
 // The longest head of `value` whose ANSI form fits in `maxBytes` without splitting a character.
 QString cutToAnsiBytes(const QString &value, int maxBytes);
 
