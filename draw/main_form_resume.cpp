@@ -153,6 +153,8 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
     plan.fields[7] = start.company;
     plan.fields[8] = start.activity;
     plan.pictures = settings->plan().pictures; // the pictures are the settings', not the record's
+    plan.extras = start.extraLevels;
+    plan.order = start.order;
     m_event->setPlan(plan);
     // The photos the event began with: found again, or the report says the folder changed.
     QString photos;

@@ -156,6 +156,8 @@ void MainForm::readRoster()
     start.poolSize = pool.entries.size();
     start.source = source;
     start.rules = rules;
+    start.extraLevels = plan.extras;
+    start.order = plan.order;
     // The photo folder, surveyed before the event; its fingerprint joins the record.
     surveyPhotos(photoFolderToUse(), pool.entries, ids, QString());
     if (!m_photoReport.folder.isEmpty()) {

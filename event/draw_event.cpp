@@ -12,6 +12,7 @@
 #include "record/keyed_draw.h"
 #include "record/results_file.h"
 #include "roster/roster_sheet.h"
+#include "settings/prize_levels_settings.h"
 
 namespace {
 
@@ -1223,10 +1224,12 @@ QString DrawEvent::addLevel(Record::ExtraLevel added)
             existing = flag;
     }
     if (!existing) {
-        if (added.name.isEmpty())
-            return QStringLiteral("奖项名称不能为空");
-        if (added.name.size() > 12)
-            return QStringLiteral("奖项名称最多 12 个字");
+        QStringList taken;
+        for (const int flag : m_order)
+            taken.append(levelName(flag));
+        if (const QString problem = PrizeLevelsSettings::levelNameProblem(added.name, taken);
+            !problem.isEmpty())
+            return problem;
     }
     if (const QString problem = addedLevelProblem(added, existing); !problem.isEmpty())
         return problem;

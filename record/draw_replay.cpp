@@ -85,6 +85,13 @@ QByteArray seedOf(const Journal::EventStart &start, const QByteArray &secret,
         l.winners = start.winnersPerRound(level);
         l.prize = start.fields[size_t(8 + level)];
     }
+    // The further levels as the plan orders them: the numbers of the record follow that order.
+    for (const int level : start.drawOrder()) {
+        for (const Record::ExtraLevel &extra : start.extraLevels) {
+            if (extra.number == level)
+                in.extras.push_back({extra.name, {extra.rounds, extra.winners, extra.prize}});
+        }
+    }
     in.secret = secret;
     in.publicNumbers = publicNumbers;
     return KeyedDraw::eventSeed(in);
@@ -93,25 +100,32 @@ QByteArray seedOf(const Journal::EventStart &start, const QByteArray &secret,
 QList<Recomputed> replay(const QByteArray &seed, const QList<Journal::Entry> &entries,
                          qint64 poolSize, const QStringList &groups,
                          const Roster::PrizeRules &rules, const QList<Journal::CheckIn> &checkIns,
-                         bool bySlot)
+                         bool bySlot, const QList<Record::ExtraLevel> &extras)
 {
     std::map<std::pair<int, int>, int> redrawsOf; // by level and round
     std::vector<RemainingPositions> levels;
     // By level: who may still win it (the slots walk the whole pool in loaded order).
-    std::array<std::vector<bool>, 3> stillIn;
-    for (int level = 1; level <= 3; ++level) {
+    std::vector<std::vector<bool>> stillIn;
+    const int levelCount = 3 + int(extras.size()); // the further levels are numbered 4, 5, …
+    for (int level = 1; level <= levelCount; ++level) {
         std::vector<bool> may(size_t(poolSize), true);
         if (!groups.isEmpty()) {
-            for (qint64 p = 0; p < poolSize; ++p)
-                may[size_t(p)] = rules.mayWin(level, groups.value(p));
+            const QStringList *excluded =
+                level > 3 ? &extras[level - 4].excluded : nullptr;
+            for (qint64 p = 0; p < poolSize; ++p) {
+                may[size_t(p)] = excluded ? !excluded->contains(groups.value(p))
+                                          : rules.mayWin(level, groups.value(p));
+            }
         }
         levels.emplace_back(may);
-        stillIn[size_t(level - 1)] = std::move(may);
+        stillIn.push_back(std::move(may));
     }
     QList<Recomputed> out;
     for (const Journal::Entry &e : entries) {
         Recomputed r;
         r.entry = &e;
+        if (e.level < 1 || e.level > levelCount)
+            break; // a level the plan never had: nothing can be recomputed from here
         RemainingPositions &pool = levels[size_t(e.level - 1)];
         const qint32 n = qint32(e.winners.size());
         if (bySlot) {

@@ -33,6 +33,7 @@ struct Recomputed
 QList<Recomputed> replay(const QByteArray &seed, const QList<Journal::Entry> &entries,
                          qint64 poolSize, const QStringList &groups,
                          const Roster::PrizeRules &rules,
-                         const QList<Journal::CheckIn> &checkIns = {}, bool bySlot = false);
+                         const QList<Journal::CheckIn> &checkIns = {}, bool bySlot = false,
+                         const QList<Record::ExtraLevel> &extras = {});
 
 } // namespace DrawReplay

@@ -30,6 +30,12 @@ QByteArray eventSeed(const SeedInputs &in)
         addField(hash, QByteArray::number(level.winners));
         addField(hash, level.prize.toUtf8());
     }
+    for (const SeedInputs::Extra &extra : in.extras) {
+        addField(hash, extra.name.toUtf8());
+        addField(hash, QByteArray::number(extra.level.rounds));
+        addField(hash, QByteArray::number(extra.level.winners));
+        addField(hash, extra.level.prize.toUtf8());
+    }
     addField(hash, in.secret);
     addField(hash, in.publicNumbers.toUtf8());
     return hash.result();

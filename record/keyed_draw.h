@@ -32,6 +32,13 @@ struct SeedInputs
         QString prize;
     };
     std::array<Level, 3> plan; // first, second, third prize
+    // The plan's further levels, in the order they are drawn (none: a plan of the three).
+    struct Extra
+    {
+        QString name;
+        Level level;
+    };
+    std::vector<Extra> extras;
     QByteArray secret;         // 32 bytes
     QString publicNumbers;     // the hall's numbers, trimmed; empty when none were given
     QByteArray tag = kSeedTag; // kSlotSeedTag for a lumora/2 event
@@ -39,8 +46,9 @@ struct SeedInputs
 
 // SHA-256 over the inputs in their fixed order, each as a 4-byte big-endian length and its bytes:
 // the tag ("lumora/1 seed" or "lumora/2 seed"), the roster's hex SHA-256, the rules' hex
-// fingerprint, for levels 1, 2, 3 the rounds, the winners per round (decimal) and the prize, the
-// secret, the public numbers (UTF-8).
+// fingerprint, for levels 1, 2, 3 the rounds, the winners per round (decimal) and the prize, for
+// each further level of the plan in the plan's order its name, rounds, winners per round and
+// prize, the secret, the public numbers (UTF-8).
 QByteArray eventSeed(const SeedInputs &inputs);
 
 // A fresh secret from the operating system's cryptographic generator.

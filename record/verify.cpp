@@ -84,8 +84,8 @@ QString compareResults(const QString &path, const QByteArray &actual, const Jour
     for (qsizetype k = 0; k < h.entries.size(); ++k) {
         const QByteArray block = Record::blockBytes(h.entries[k], h.levelNames());
         if (Journal::sha256Hex(block) != h.entries[k].blockSha256)
-            return QStringLiteral("抽奖记录中 %1 的校验值与其内容不符").arg(describe(h.entries[k]));
-        parts.append({expected.size(), describe(h.entries[k])});
+            return QStringLiteral("抽奖记录中 %1 的校验值与其内容不符").arg(describe(h.entries[k], h.levelNames()));
+        parts.append({expected.size(), describe(h.entries[k], h.levelNames())});
         expected += block;
     }
     if (actual == expected)
@@ -236,19 +236,20 @@ Replayed replayDraw(Check &check, const Journal::History &h, const QByteArray &s
         // A slot's winners follow from the seed alone; a tick's need the stop's roll.
         if (e.roll <= 0 && !start.drawsBySlot()) {
             out.fault =
-                Record::levelName(e.level) +
+                h.levelNames().name(e.level) +
                 QStringLiteral("第 %1 轮的中奖者与复算结果不符（记录中没有滚动编号）").arg(e.round);
             return out;
         }
     }
     const QList<DrawReplay::Recomputed> replayed = DrawReplay::replay(
-        seed, h.entries, entries.size(), groups, start.rules, h.checkIns, start.drawsBySlot());
+        seed, h.entries, entries.size(), groups, start.rules, h.checkIns, start.drawsBySlot(),
+        h.extraLevels());
     for (const DrawReplay::Recomputed &r : replayed) {
         if (!r.matches) {
             QStringList names;
             for (qint64 p : r.positions)
                 names.append(entries.value(p));
-            out.fault = Record::levelName(r.entry->level) +
+            out.fault = h.levelNames().name(r.entry->level) +
                         QStringLiteral("第 %1 轮的中奖者与复算结果不符").arg(r.entry->round) +
                         (r.entry->kind == Journal::Entry::Kind::Redraw ? QStringLiteral("（补抽）")
                                                                        : QString()) +
@@ -260,6 +261,15 @@ Replayed replayDraw(Check &check, const Journal::History &h, const QByteArray &s
         ++(r.entry->kind == Journal::Entry::Kind::Round ? out.rounds : out.redraws);
     }
     return out;
+}
+
+// Every level's rounds as the plan now stands.
+int configuredRounds(const Journal::History &h)
+{
+    int rounds = 0;
+    for (const int level : h.drawOrder())
+        rounds += h.configuredRounds(level);
+    return rounds;
 }
 
 // A counted or voided stop's slot, as the draw by slots labels it.
@@ -290,7 +300,7 @@ QStringList unstoppedRolls(const Journal::History &h)
     for (const Journal::History::RollStart &roll : h.rolls) {
         if (stopped.contains(roll.roll))
             continue;
-        QString what = Record::levelName(roll.level);
+        QString what = h.levelNames().name(roll.level);
         if (roll.round > 0)
             what += QStringLiteral("第 %1 轮补抽").arg(roll.round);
         lines.append(
@@ -520,19 +530,19 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
             interruptions.append(
                 (zeros ? QStringLiteral("修复：中奖名单文件末尾有 %1 个空字节")
                        : QStringLiteral("修复：中奖名单文件末尾有 %1 个字节是不算的%2留下的")
-                             .arg(h.voided ? describe(*h.voided) : QString()))
+                             .arg(h.voided ? describe(*h.voided, h.levelNames()) : QString()))
                     .arg(tail.size()) +
                 QStringLiteral("（下次运行抽奖程序时去掉）"));
         }
         counted = r.needsRepair() ? r.repaired : results->left(r.wholeBytes);
     }
     if (r.error.isEmpty() && r.countedEntries < h.entries.size()) {
-        interruptions.append(QStringLiteral("中断：") + describe(h.entries.last()) +
+        interruptions.append(QStringLiteral("中断：") + describe(h.entries.last(), h.levelNames()) +
                              QStringLiteral("未完成，不算"));
         h.entries.resize(r.countedEntries);
         counted.truncate(r.wholeBytes);
     } else if (h.voided) {
-        interruptions.append(QStringLiteral("中断：") + describe(*h.voided) +
+        interruptions.append(QStringLiteral("中断：") + describe(*h.voided, h.levelNames()) +
                              QStringLiteral("未完成，不算"));
     }
     if (h.voidedCount > (h.voided ? 1 : 0))
@@ -543,21 +553,21 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
     interruptions.append(unstoppedRolls(h));
     for (const Journal::Entry &e : h.voidedEntries)
         interruptions.append(QStringLiteral("作废的停止：%1（%2）未完成，不算：%3")
-                                 .arg(describe(e), slotOf(h, e),
+                                 .arg(describe(e, h.levelNames()), slotOf(h, e),
                                       Journal::textsOf(e.winners).join(QStringLiteral("、"))));
     interruptions.append(otherEventsOfFolder(resultsPath));
 
     if (const auto wrong = Record::firstPoolMismatch(h.entries, entries)) {
         return check.failed(QStringLiteral("%1 的 “%2” 不是抽奖名单第 %3 位的 “%4”")
-                                .arg(describe(*wrong->entry), wrong->winner.text)
+                                .arg(describe(*wrong->entry, h.levelNames()), wrong->winner.text)
                                 .arg(wrong->winner.index + 1)
                                 .arg(entries[wrong->winner.index]));
     }
-    if (const auto wrong = Record::firstIneligible(h.entries, groups, start.rules)) {
+    if (const auto wrong = Record::firstIneligible(h.entries, groups, start.rules, h.extraLevels())) {
         return check.failed(QStringLiteral("%1 的 “%2” 属于类别 “%3”，这一类别不可以中%4")
-                                .arg(describe(*wrong->entry), wrong->winner.text,
+                                .arg(describe(*wrong->entry, h.levelNames()), wrong->winner.text,
                                      groups.value(wrong->winner.index),
-                                     Record::levelName(wrong->entry->level)));
+                                     h.levelNames().name(wrong->entry->level)));
     }
     if (!options.exportPool.isEmpty()) {
         if (!exportPool(options.exportPool, entries,
@@ -636,12 +646,44 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
             absent += e.absent.size();
         }
     }
-    for (int level = 1; level <= 3; ++level) {
+    QList<int> levels{1, 2, 3};
+    for (const int level : h.drawOrder()) {
+        if (!levels.contains(level))
+            levels.append(level);
+    }
+    for (const int level : levels) {
         check.say(QStringLiteral("%1：已抽 %2 / %3 轮，每轮 %4 人")
-                      .arg(Record::levelName(level))
+                      .arg(h.levelNames().name(level))
                       .arg(h.roundsDrawn(level))
-                      .arg(start.configuredRounds(level))
-                      .arg(start.winnersPerRound(level)));
+                      .arg(h.configuredRounds(level))
+                      .arg(h.winnersPerRound(level)));
+    }
+    if (h.drawOrder() != QList<int>{3, 2, 1}) {
+        QStringList names;
+        for (const int level : h.drawOrder())
+            names.append(h.levelNames().name(level));
+        check.say(QStringLiteral("抽奖顺序：") + names.join(QStringLiteral("、")));
+    }
+    // The plan's changes during the event, each journaled before it was shown.
+    for (const Journal::LevelChange &change : h.levelChanges) {
+        if (change.isNew) {
+            check.say(QStringLiteral("临时加奖：%1（奖品 %2，%3 次，每次 %4 人%5%6；%7）")
+                          .arg(change.added.name, change.added.prize)
+                          .arg(change.added.rounds)
+                          .arg(change.added.winners)
+                          .arg(change.added.presentOnly ? QStringLiteral("，只抽已签到的人")
+                                                        : QString())
+                          .arg(change.added.excluded.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral("，不含类别 ") +
+                                         change.added.excluded.join(QStringLiteral("、")))
+                          .arg(change.time));
+        } else {
+            check.say(QStringLiteral("临时加奖：%1 加 %2 次（%3）")
+                          .arg(h.levelNames().name(change.level))
+                          .arg(change.rounds)
+                          .arg(change.time));
+        }
     }
     check.say(
         QStringLiteral("中奖者：%1 人（都在抽奖名单中，无人重复中奖）").arg(h.winnersCount()));
@@ -747,8 +789,7 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
         check.outcome.exitCode = 3;
         check.say(QStringLiteral("这次抽奖尚未完成：已抽 %1 / %2 轮，记录与文件一致")
                       .arg(h.roundsDrawn())
-                      .arg(start.configuredRounds(1) + start.configuredRounds(2) +
-                           start.configuredRounds(3)));
+                      .arg(configuredRounds(h)));
         return notPlain();
     }
     if (awaitingSecret)
