@@ -1164,6 +1164,14 @@ QString DrawEvent::nextAddedName() const
     }
 }
 
+QStringList DrawEvent::groupNames() const
+{
+    QStringList names = m_groups;
+    names.removeDuplicates();
+    names.sort();
+    return names;
+}
+
 void DrawEvent::ruleAddedLevel(const Record::ExtraLevel &added)
 {
     m_extraPresentOnly[added.number] = added.presentOnly;

@@ -86,6 +86,8 @@ public:
     QString addLevel(Record::ExtraLevel added);
     // The name a new 临时加奖 is offered: 临时加奖, then 临时加奖 2 …
     QString nextAddedName() const;
+    // The groups of the sheet's 类别 column, each once, sorted; empty for a roster without one.
+    QStringList groupNames() const;
 
     // The run's plan: the titles and levels 奖项设置 confirmed (or the continued event's).
     const PrizePlan &plan() const { return m_plan; }
