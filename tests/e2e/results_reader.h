@@ -34,13 +34,22 @@ inline ResultsRead readResults(const QByteArray &bytes)
         read.error = QStringLiteral("short header");
         return read;
     }
-    read.header = lines.mid(0, 14);
-    static const QRegularExpression heading(QStringLiteral(
-        "^(★★|◆◆|●●) (三等奖|二等奖|一等奖)第 (\\d+) 次(抽奖|补抽)结果：(★★|◆◆|●●)$"));
-    qsizetype k = 14;
+    // The header: 14 lines with the three levels, one more for each further level.
+    qsizetype k = lines.indexOf(QStringLiteral("现场特设奖品如下："));
+    while (k >= 0 && k < lines.size() && !lines[k].isEmpty())
+        ++k;
+    k += 2; // the header ends with two empty lines
+    if (k < 2 || k > lines.size()) {
+        read.error = QStringLiteral("no prize list in the header");
+        return read;
+    }
+    read.header = lines.mid(0, k);
+    // A level's marker is two of one character: ★★, ◆◆, ●● for the three, its own for others.
+    static const QRegularExpression heading(
+        QStringLiteral("^((.)\\2) (.+)第 (\\d+) 次(抽奖|补抽)结果：((.)\\7)$"));
     while (k < lines.size()) {
         const auto m = heading.match(lines[k]);
-        if (!m.hasMatch() || m.captured(1) != m.captured(5)) {
+        if (!m.hasMatch() || m.captured(1) != m.captured(6)) {
             read.error = QStringLiteral("line %1 is no round heading: %2").arg(k + 1).arg(lines[k]);
             return read;
         }
@@ -49,10 +58,10 @@ inline ResultsRead readResults(const QByteArray &bytes)
             return read;
         }
         ResultsBlock block{m.captured(1),
-                           m.captured(2),
-                           m.captured(3).toInt(),
+                           m.captured(3),
+                           m.captured(4).toInt(),
                            {},
-                           m.captured(4) == QStringLiteral("补抽"),
+                           m.captured(5) == QStringLiteral("补抽"),
                            {}};
         k += 2;
         static const QString absentPrefix = QStringLiteral("未到场：");
