@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "event/draw_event.h"
+#include "support/bare_event.h"
 #include "event/prize_levels.h"
 #include "record/results_file.h"
 
@@ -56,38 +57,11 @@ void TestDrawEvent::cleanup()
 
 void TestDrawEvent::load(int people, int rounds, int winners)
 {
-    PrizePlan plan;
-    for (int field : {1, 3, 5})
-        plan.fields[size_t(field)] = QString::number(rounds);
-    for (int field : {2, 4, 6})
-        plan.fields[size_t(field)] = QString::number(winners);
-    plan.fields[7] = QStringLiteral("公司");
-    plan.fields[8] = QStringLiteral("年会");
-    plan.fields[9] = QStringLiteral("电脑");
-    plan.fields[10] = QStringLiteral("手机");
-    plan.fields[11] = QStringLiteral("耳机");
-    m_event->confirmPlan(plan);
-
-    Roster::Pool pool;
-    for (int k = 1; k <= people; ++k)
-        pool.entries.append(QStringLiteral("P%1 某%1").arg(k, 3, 10, QLatin1Char('0')));
-    pool.accepted = pool.entries;
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString path = Results::freePath(m_dir->path() + QLatin1Char('/'), now);
-    Journal::EventStart start;
-    start.company = plan.company();
-    start.activity = plan.activity();
-    start.loadTime = now.toString(Qt::ISODate);
-    start.headerTime = Results::dateTimeText(now);
-    start.fields = plan.fields;
-    const auto counters = plan.counters();
-    for (size_t k = 0; k < counters.size(); ++k)
-        start.counters[k] = counters[k].value_or(0);
-    start.rosterPath = m_dir->filePath(QStringLiteral("roster.vok"));
-    start.poolSize = pool.entries.size();
-    QVERIFY(m_event->record.start(path, start, QByteArray()));
-    m_event->load(path, std::move(pool), {}, start);
-    m_event->setCounters(counters);
+    BareEvent::Setup setup;
+    setup.people = people;
+    setup.rounds = rounds;
+    setup.winners = winners;
+    QVERIFY(!BareEvent::load(*m_event, m_dir->path(), setup).isEmpty());
 }
 
 void TestDrawEvent::startAndRoll(int flag)

@@ -15,6 +15,7 @@
 #include "record/results_file.h"
 #include "record/verify.h"
 #include "roster/roster.h"
+#include "support/bare_event.h"
 
 // An event drawn by slots: whatever the stops' moments, kills, voided stops, redraws and
 // check-ins, its winners are the smallest tickets of their slots, as a notary recomputes them.
@@ -75,49 +76,14 @@ void TestSlotDraw::cleanup()
 
 void TestSlotDraw::load(int people, int rounds, int winners)
 {
-    PrizePlan plan;
-    for (int field : {1, 3, 5})
-        plan.fields[size_t(field)] = QString::number(rounds);
-    for (int field : {2, 4, 6})
-        plan.fields[size_t(field)] = QString::number(winners);
-    plan.fields[7] = QStringLiteral("公司");
-    plan.fields[8] = QStringLiteral("年会");
-    plan.fields[9] = QStringLiteral("电脑");
-    plan.fields[10] = QStringLiteral("手机");
-    plan.fields[11] = QStringLiteral("耳机");
-    m_event->confirmPlan(plan);
-
-    m_pool.clear();
-    for (int k = 1; k <= people; ++k)
-        m_pool.append(QStringLiteral("P%1 某%1").arg(k, 3, 10, QLatin1Char('0')));
-    const QByteArray rosterBytes = m_pool.join(QLatin1Char('\n')).toUtf8() + '\n';
-    QFile roster(m_dir->filePath(QStringLiteral("roster.vok")));
-    QVERIFY(roster.open(QIODevice::WriteOnly) && roster.write(rosterBytes) == rosterBytes.size());
-    roster.close();
-
-    const QDateTime now = QDateTime::currentDateTime();
-    m_results = Results::freePath(m_dir->path() + QLatin1Char('/'), now);
-    Journal::EventStart start;
-    start.company = plan.company();
-    start.activity = plan.activity();
-    start.loadTime = now.toString(Qt::ISODate);
-    start.headerTime = Results::dateTimeText(now);
-    start.fields = plan.fields;
-    const auto counters = plan.counters();
-    for (size_t k = 0; k < counters.size(); ++k)
-        start.counters[k] = counters[k].value_or(0);
-    start.rosterPath = roster.fileName();
-    start.rosterSize = rosterBytes.size();
-    start.rosterSha256 = Journal::sha256Hex(rosterBytes);
-    start.poolSize = m_pool.size();
-    start.commitment = KeyedDraw::commitmentOf(m_secret);
-    start.draw = QString::fromLatin1(KeyedDraw::kSlotDraw);
-    QVERIFY(m_event->record.start(m_results, start, m_secret));
-    Roster::Pool pool;
-    pool.entries = m_pool;
-    pool.accepted = m_pool;
-    m_event->load(m_results, std::move(pool), {}, start, {}, m_secret);
-    m_event->setCounters(counters);
+    BareEvent::Setup setup;
+    setup.people = people;
+    setup.rounds = rounds;
+    setup.winners = winners;
+    setup.secret = m_secret;
+    m_pool = BareEvent::people(people);
+    m_results = BareEvent::load(*m_event, m_dir->path(), setup);
+    QVERIFY(!m_results.isEmpty());
     m_event->unlock();
     QVERIFY(m_event->drawsBySlot());
 }
