@@ -265,6 +265,8 @@ void ConsoleWindow::buildControls()
 
 void ConsoleWindow::showButton(int number)
 {
+    if (number < 1 || size_t(number) > m_buttons.size())
+        return; // a level with no button here
     const DrawEvent::Button &state = m_event.button(number);
     QPushButton *button = m_buttons[size_t(number - 1)];
     button->setText(state.text);

@@ -305,6 +305,8 @@ void MainForm::buildControls()
     connect(m_event, &DrawEvent::eventEnded, this, &MainForm::onEventEnded);
     connect(m_event, &DrawEvent::resultsDue, this, &MainForm::showResultsCaption);
     const auto showButton = [this](int number) {
+        if (number > DrawEvent::kButtons)
+            return; // a further level's: not one of the nine
         const DrawEvent::Button &state = m_event->button(number);
         commandButton(number)->setEnabled(state.enabled);
         commandButton(number)->setText(state.text);

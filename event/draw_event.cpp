@@ -560,9 +560,12 @@ void DrawEvent::unlock()
     fixSeed();
     if (continued) {
         // A level begun before the interruption is finished before another starts.
+        // So is a 临时加奖 announced before it: it was the next step.
         for (const int level : m_order) {
-            setEnabled(levelButton(level),
-                       levelInProgress ? level == levelInProgress : roundsLeft(level) > 0);
+            const bool announced = m_addedFirst.contains(level) && roundsLeft(level) > 0;
+            setEnabled(levelButton(level), announced || (levelInProgress
+                                                             ? level == levelInProgress
+                                                             : roundsLeft(level) > 0));
         }
         setEnabled(6, !redraw.winners.isEmpty());
     } else {

@@ -438,8 +438,10 @@ bool EventRecord::recordRound(int level, int round, const QList<Journal::Winner>
 
 bool EventRecord::recordLevelAdded(const ExtraLevel &level)
 {
+    FaultPoints::hit("level-journaling");
     if (!appendToJournal(Journal::levelAddedRecord(level, nowText())))
         return false;
+    FaultPoints::hit("level-written");
     m_names.add(level);
     return true;
 }

@@ -3,6 +3,8 @@
 //   event_driver settings PROGRAM_DIR       confirms the prize settings again and again
 //   event_driver full PROGRAM_DIR ROSTER ORDER    draws a whole event, the levels in ORDER ("312")
 //   event_driver continue PROGRAM_DIR ORDER       continues the unfinished event to its end
+//   event_driver added PROGRAM_DIR ROSTER   a third-prize round, a 临时加奖 of 3 (level 4), then
+//                                           the event to its end, the added level first
 // After each completed round or confirmation it prints a line and flushes it; the full and
 // continue modes also print ROLLING while a roll runs and PAUSING during the pause at the end.
 // Like the program, it holds the program directory's lock first. LUMORA_KILL_AT=POINT:N kills
@@ -49,6 +51,24 @@ QPushButton *levelButton(MainForm *form, int level)
     return form->findChild<QPushButton *>(QLatin1String(names[level]));
 }
 
+// A level beyond the three has no button of the nine: the operator's press reaches it all the
+// same.
+bool levelOpen(MainForm *form, int level)
+{
+    if (level <= 3)
+        return levelButton(form, level)->isEnabled();
+    const int button = DrawEvent::levelButton(level);
+    return button <= form->event().buttonCount() && form->event().isEnabled(button);
+}
+
+void pressLevel(MainForm *form, int level)
+{
+    if (level <= 3)
+        levelButton(form, level)->click();
+    else
+        form->event().press(DrawEvent::levelButton(level));
+}
+
 // 补抽 of the first name of the last stop.
 void redrawFirst(MainForm *form)
 {
@@ -91,20 +111,19 @@ int drawToTheEnd(MainForm *form, const QString &order)
     for (;;) {
         int level = 0;
         for (QChar c : order) {
-            if (c.isDigit() && levelButton(form, c.digitValue())->isEnabled()) {
+            if (c.isDigit() && levelOpen(form, c.digitValue())) {
                 level = c.digitValue();
                 break;
             }
         }
         if (level == 0)
             break;
-        QPushButton *button = levelButton(form, level);
-        button->click();
+        pressLevel(form, level);
         form->Timer1_Timer();
         say(QStringLiteral("ROLLING %1").arg(level));
         QThread::msleep(2);
         const bool lastOfEvent = level == 1 && form->g1 == 1;
-        button->click();
+        pressLevel(form, level);
         say(QStringLiteral("ROUND %1").arg(level));
         if (lastOfEvent) {
             // The operator waits in the end's pause a moment, as the hall applauds.
@@ -236,6 +255,21 @@ int main(int argc, char *argv[])
     unlock(form);
     if (mode == QStringLiteral("full"))
         return drawToTheEnd(form, QString::fromLocal8Bit(argv[4]));
+    if (mode == QStringLiteral("added")) {
+        form->Command2_Click();
+        form->Timer1_Timer();
+        form->Command2_Click();
+        say(QStringLiteral("ROUND 3"));
+        say(QStringLiteral("ADDING"));
+        Record::ExtraLevel added;
+        added.name = QStringLiteral("总经理加奖");
+        added.prize = QStringLiteral("现金 2000");
+        added.winners = 3;
+        added.rounds = 1;
+        const QString refused = form->event().addLevel(added);
+        say(refused.isEmpty() ? QStringLiteral("ADDED") : QStringLiteral("REFUSED ") + refused);
+        return drawToTheEnd(form, QStringLiteral("4321"));
+    }
     for (int round = 1;; ++round) {
         form->Command2_Click();
         form->Timer1_Timer();

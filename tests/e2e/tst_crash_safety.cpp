@@ -29,6 +29,8 @@ private slots:
     void killedDuringSettingsLeavesAWholeFile();
     void killedAtAnExactPointTheNextStartMendsTheRecord_data();
     void killedAtAnExactPointTheNextStartMendsTheRecord();
+    void killedAroundAnAddedLevel_data();
+    void killedAroundAnAddedLevel();
     void aSecondProgramOnTheFolderStepsAside();
     void aStopRefusedOnAFullDiskNeverComesBack_data();
     void aStopRefusedOnAFullDiskNeverComesBack();
@@ -322,6 +324,53 @@ void TestCrashSafety::killedAtAnExactPointTheNextStartMendsTheRecord()
     QVERIFY(history.isFinished());
     const QList<qint64> won = history.wonIndices();
     QCOMPARE(QSet<qint64>(won.begin(), won.end()).size(), won.size());
+}
+
+void TestCrashSafety::killedAroundAnAddedLevel_data()
+{
+    QTest::addColumn<QString>("point");
+    QTest::addColumn<bool>("kept"); // the 临时加奖 reached the journal before the kill
+    QTest::newRow("before its record") << "level-journaling:1" << false;
+    // The journal's sixth record, after those of the load, the unlock and the third prize's
+    // round, is the 临时加奖's.
+    QTest::newRow("while its record is written") << "journal-write:6" << false;
+    QTest::newRow("right after its record") << "level-written:1" << true;
+}
+
+void TestCrashSafety::killedAroundAnAddedLevel()
+{
+    QFETCH(QString, point);
+    QFETCH(bool, kept);
+    ProgramDir dir;
+    dir.writeSettings(1, 2, 1, 2, 2, 3);
+    const QString roster = dir.writeRoster(QStringLiteral("r.vok"), ProgramDir::people(40));
+    const QByteArray first = runKilledAt({QStringLiteral("added"), dir.path(), roster}, point);
+    QVERIFY2(first.contains("ADDING") && !first.contains("ADDED"), first.constData());
+    const QByteArray next =
+        runKilledAt({QStringLiteral("continue"), dir.path(), QStringLiteral("4321")}, QString());
+    QVERIFY2(next.contains("CONTINUED") && next.contains("DONE"), next.constData());
+
+    // The 临时加奖 is the plan's as far as the journal had it: drawn after the interruption, or
+    // never announced at all; the record verifies either way.
+    const QString results = dir.resultsFiles().first();
+    const ResultsRead read = readResults(dir.read(results));
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    int addedRounds = 0;
+    for (const ResultsBlock &block : read.blocks) {
+        if (block.level == QStringLiteral("总经理加奖")) {
+            ++addedRounds;
+            QCOMPARE(block.winners.size(), 3);
+        }
+    }
+    QCOMPARE(addedRounds, kept ? 1 : 0);
+    const Journal::History history = Journal::read(
+        dir.read(QFileInfo(Journal::journalPathFor(dir.file(results))).fileName()));
+    QVERIFY2(history.isSound(), qPrintable(history.error));
+    QCOMPARE(history.levelChanges.size(), kept ? 1 : 0);
+    QVERIFY(history.isFinished());
+    const Verify::Outcome verified =
+        Verify::verifyEvent(dir.file(results), QString(), Roster::poolEntries);
+    QVERIFY2(verified.exitCode == 0, qPrintable(verified.report.join(u'\n')));
 }
 
 void TestCrashSafety::aStopRefusedOnAFullDiskNeverComesBack_data()
