@@ -121,7 +121,7 @@ void MainForm::onRollStarted(int flag, bool redraw)
     Label8->setText(redraw ? level.name + QStringLiteral("的补抽正在火热进行中 ……")
                            : level.announcement);
     Label5->setVisible(true);
-    Label5->setText(QStringLiteral("奖励") + m_event->plan().prize(flag));
+    Label5->setText(QStringLiteral("奖励") + m_event->prizeOf(flag));
 }
 
 void MainForm::onStopNotRecorded()

@@ -170,6 +170,13 @@ PrizeLevel DrawEvent::level(int flag) const
     return level;
 }
 
+QString DrawEvent::prizeOf(int flag) const
+{
+    if (const Record::ExtraLevel *extra = extraLevel(flag))
+        return extra->prize;
+    return m_plan.prize(flag);
+}
+
 const std::vector<quint8> &DrawEvent::masksOf(int level, int *bit) const
 {
     *bit = level;

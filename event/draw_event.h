@@ -76,6 +76,8 @@ public:
     // A level as the stage shows it; the last of the plan's order ends the event.
     PrizeLevel level(int flag) const;
     QString levelName(int flag) const { return level(flag).name; }
+    // A level's prize: the plan's, or a 临时加奖's own.
+    QString prizeOf(int flag) const;
     // The names of every level, for the record's texts.
     Record::LevelNames levelNames() const { return Record::LevelNames(m_extras); }
     // The level whose last round closes the results file: the last of the plan's order.
