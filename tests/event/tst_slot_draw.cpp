@@ -126,7 +126,9 @@ void TestSlotDraw::winnersAreTheSlotsSmallestTickets_data()
 {
     // Steps: "3" a third prize round stopped, "v3" its stop voided (the disk refused its block),
     // "k3" its roll killed and the event continued, "r0" 补抽 of the last stop's first winner, "c4"
-    // four more people checked in (check-in opened: levels draw among those present).
+    // four more people checked in (check-in opened: levels draw among those present), "a" a
+    // 临时加奖 of one round of two (level 4, the first beyond the three), "A3" a round more of the
+    // third prize (its three a round).
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<int>("rounds");
     QTest::newRow("rounds of every level") << QStringList{"3", "3", "1", "1", "2", "2"} << 2;
@@ -135,6 +137,8 @@ void TestSlotDraw::winnersAreTheSlotsSmallestTickets_data()
     QTest::newRow("补抽 twice") << QStringList{"3", "r0", "r0", "2", "r1"} << 1;
     QTest::newRow("补抽 killed, then continued") << QStringList{"3", "r0", "k0", "r0"} << 1;
     QTest::newRow("check-in between rolls") << QStringList{"c9", "3", "c4", "3", "r0"} << 2;
+    QTest::newRow("临时加奖 drawn and redrawn")
+        << QStringList{"3", "a", "4", "r1", "A3", "3", "2"} << 1;
 }
 
 void TestSlotDraw::winnersAreTheSlotsSmallestTickets()
@@ -146,7 +150,14 @@ void TestSlotDraw::winnersAreTheSlotsSmallestTickets()
     for (const QString &step : steps) {
         const QChar what = step.front();
         const int n = step.back().digitValue();
-        if (what == u'c') {
+        if (what == u'a' || what == u'A') {
+            Record::ExtraLevel added;
+            added.name = what == u'a' ? m_event->nextAddedName() : m_event->levelName(n);
+            added.rounds = 1;
+            added.winners = what == u'a' ? 2 : 3;
+            added.prize = QStringLiteral("红包");
+            QCOMPARE(m_event->addLevel(added), QString());
+        } else if (what == u'c') {
             m_event->openCheckIn();
             for (int k = 0; k < n; ++k, ++checkedIn) {
                 const QString id =
@@ -189,8 +200,8 @@ void TestSlotDraw::winnersAreTheSlotsSmallestTickets()
     QVERIFY2(h.isSound(), qPrintable(h.error));
     QVERIFY(h.start->drawsBySlot());
     const QByteArray seed = DrawReplay::seedOf(*h.start, m_secret, h.publicNumbers);
-    const QList<DrawReplay::Recomputed> replayed =
-        DrawReplay::replay(seed, h.entries, m_pool.size(), {}, h.start->rules, h.checkIns, true);
+    const QList<DrawReplay::Recomputed> replayed = DrawReplay::replay(
+        seed, h.entries, m_pool.size(), {}, h.start->rules, h.checkIns, true, h.extraLevels());
     QCOMPARE(replayed.size(), h.entries.size());
     for (const DrawReplay::Recomputed &r : replayed)
         QVERIFY2(r.matches, r.slot.constData());

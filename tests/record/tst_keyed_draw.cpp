@@ -25,6 +25,8 @@ private slots:
     void picks();
     void slotTickets_data();
     void slotTickets();
+    void events_data();
+    void events();
     void largePoolRanksAsOneByOne();
     void seedInputsEachCount();
     void commitmentIsTheSecretsSha256();
@@ -48,6 +50,10 @@ KeyedDraw::SeedInputs inputsOf(const QJsonObject &i)
     for (int level = 0; level < 3; ++level) {
         const QJsonArray l = plan[level].toArray();
         in.plan[size_t(level)] = {l[0].toInt(), l[1].toInt(), l[2].toString()};
+    }
+    for (const QJsonValue &extra : i.value("extras").toArray()) {
+        const QJsonArray e = extra.toArray();
+        in.extras.push_back({e[0].toString(), {e[1].toInt(), e[2].toInt(), e[3].toString()}});
     }
     in.secret = hex(i.value("secret"));
     in.publicNumbers = i.value("public").toString();
@@ -183,6 +189,46 @@ void TestKeyedDraw::slotTickets()
          KeyedDraw::smallestTickets(key, candidates, vector.value("n").toInt()))
         winners.push_back(candidates[size_t(k)]);
     QCOMPARE(winners, intsOf(vector.value("winners")));
+}
+
+void TestKeyedDraw::events_data()
+{
+    QTest::addColumn<QJsonObject>("vector");
+    for (const QJsonValue &v : m_vectors.value("events").toArray())
+        QTest::newRow(qPrintable(v.toObject().value("name").toString())) << v.toObject();
+    QVERIFY(m_vectors.value("events").toArray().size() >= 2);
+}
+
+void TestKeyedDraw::events()
+{
+    // A whole journal, with further levels and 临时加奖, read and recomputed as lumora-verify does.
+    QFETCH(QJsonObject, vector);
+    QByteArray journal;
+    QByteArray prev;
+    qint64 seq = 0;
+    for (const QJsonValue &record : vector.value("journal").toArray())
+        journal += Journal::encode(record.toObject(), seq++, prev, &prev);
+    const Journal::History h = Journal::read(journal);
+    QVERIFY2(h.error.isEmpty(), qPrintable(h.error));
+    const QByteArray seed =
+        DrawReplay::seedOf(*h.start, hex(vector.value("secret")), h.publicNumbers);
+    QCOMPARE(seed.toHex(), vector.value("seed").toString().toLatin1());
+    QStringList groups;
+    for (const QJsonValue &g : vector.value("groups").toArray())
+        groups.append(g.toString());
+    const QList<DrawReplay::Recomputed> replayed =
+        DrawReplay::replay(seed, h.entries, vector.value("pool").toArray().size(), groups,
+                           h.start->rules, h.checkIns, h.start->drawsBySlot(), h.extraLevels());
+    const QJsonArray positions = vector.value("positions").toArray();
+    const QJsonArray labels = vector.value("slots").toArray();
+    QCOMPARE(replayed.size(), positions.size());
+    for (qsizetype k = 0; k < replayed.size(); ++k) {
+        QVERIFY2(replayed[k].matches, qPrintable(QString::number(k)));
+        std::vector<std::int32_t> got(replayed[k].positions.begin(), replayed[k].positions.end());
+        QCOMPARE(got, intsOf(positions[k]));
+        if (h.start->drawsBySlot())
+            QCOMPARE(replayed[k].slot, labels[k].toString().toLatin1());
+    }
 }
 
 void TestKeyedDraw::largePoolRanksAsOneByOne()

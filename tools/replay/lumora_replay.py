@@ -35,11 +35,16 @@ def field(data):
     return struct.pack(">I", len(data)) + data
 
 
-def event_seed(roster_sha256, rules_sha256, plan, secret, public_numbers, tag=SEED_TAG):
-    """plan: [(rounds, winners, prize)] for levels 1, 2, 3."""
+def event_seed(roster_sha256, rules_sha256, plan, secret, public_numbers, tag=SEED_TAG,
+               extras=()):
+    """plan: [(rounds, winners, prize)] for levels 1, 2, 3; extras: [(name, rounds, winners,
+    prize)] for the plan's further levels in the order they are drawn."""
     parts = [tag, roster_sha256.encode(), rules_sha256.encode()]
     for rounds, winners, prize in plan:
         parts += [str(rounds).encode(), str(winners).encode(), prize.encode("utf-8")]
+    for name, rounds, winners, prize in extras:
+        parts += [name.encode("utf-8"), str(rounds).encode(), str(winners).encode(),
+                  prize.encode("utf-8")]
     parts += [secret, public_numbers.encode("utf-8")]
     return hashlib.sha256(b"".join(field(p) for p in parts)).digest()
 
@@ -202,60 +207,115 @@ def counted_entries(records):
     return entries
 
 
-def replay(records, pool, groups, secret):
+def further_levels(records):
+    """The levels beyond the three, by number: the event record's plan, then every 临时加奖
+    (level_added) in journal order. Each: {"name", "not_eligible"} (groups that may not win it)."""
+    levels = {}
+    start = records[0]
+    for level in start.get("levels", []):
+        levels[level["level"]] = {"name": level["name"], "not_eligible": []}
+    for r in records[1:]:
+        if r["kind"] == "level_added":
+            levels[r["level"]] = {"name": r["name"], "not_eligible": r["not_eligible"]}
+    for number, expected in zip(sorted(levels), range(4, 4 + len(levels))):
+        if number != expected:
+            raise ValueError("level %d is not numbered after the levels before it" % number)
+    return levels
+
+
+def seed_of(start, secret, public):
+    """The event's seed from its record: the 临时加奖 came after it was fixed and are not in it."""
+    rules_sha = rules_fingerprint(start["sheet"]) if "sheet" in start else ""
+    c, f = start["counters"], start["fields"]
+    plan = [(c["c%d" % k], c["n%d" % k], f[7 + k]) for k in (1, 2, 3)]
+    by_level = {level["level"]: level for level in start.get("levels", [])}
+    order = start.get("order", [3, 2, 1] + sorted(by_level))
+    extras = [(by_level[n]["name"], by_level[n]["rounds"], by_level[n]["winners"],
+               by_level[n]["prize"]) for n in order if n > 3]
+    tag = SLOT_SEED_TAG if start.get("draw") == SLOT_DRAW else SEED_TAG
+    return event_seed(start["roster"]["sha256"], rules_sha, plan, secret, public, tag, extras)
+
+
+def recompute(records, pool, groups, secret):
+    """The event's seed, and for every counted round and redraw the entry, its slot's label
+    (lumora/2; None for lumora/1) and the positions the seed gives, up to and including the first
+    that differs from the record."""
     start = records[0]
     public = ""
     for r in records:
         if r["kind"] == "public":
             public = r["text"]
-    rules = {}
-    rules_sha = ""
-    if "sheet" in start:
-        rules_sha = rules_fingerprint(start["sheet"])
-        rules = start["sheet"]["not_eligible"]
-    c, f = start["counters"], start["fields"]
-    plan = [(c["c%d" % k], c["n%d" % k], f[7 + k]) for k in (1, 2, 3)]
+    rules = start["sheet"]["not_eligible"] if "sheet" in start else {}
     by_slot = start.get("draw") == SLOT_DRAW
     if "draw" in start and not by_slot:
         raise ValueError("unknown draw: %s" % start["draw"])
-    seed = event_seed(start["roster"]["sha256"], rules_sha, plan, secret, public,
-                      SLOT_SEED_TAG if by_slot else SEED_TAG)
-    print("抽奖算法：" + (SLOT_DRAW if by_slot else "lumora/1"))
-    print("事件种子：" + seed.hex())
+    seed = seed_of(start, secret, public)
+    further = further_levels(records)
     redraws = {}
-    print("现场公证数字：" + (("“%s”" % public) if public else "未输入"))
     # Check-ins in the order they came: a roll with "present" drew among the first N of them.
     check_ins = [r["position"] for r in records if r["kind"] == "checkin"]
     won = set()
+    out = []
     for e in counted_entries(records):
         level = e["level"]
-        excluded = set(rules.get(str(level), []))
+        if level in further:
+            excluded = set(further[level]["not_eligible"])
+        elif level in LEVEL_NAMES:
+            excluded = set(rules.get(str(level), []))
+        else:
+            raise ValueError("level %d is not in the event's plan" % level)
         candidates = range(len(pool))
         if "present" in e:
             candidates = sorted(check_ins[:e["present"]])
         remaining = [p for p in candidates if p not in won and
                      (not groups or groups[p] not in excluded)]
         recorded = e["winners"] if e["kind"] == "round" else e["replacements"]
-        what = "%s第 %d 轮%s" % (LEVEL_NAMES[level], e["round"],
-                                 "补抽" if e["kind"] == "redraw" else "")
+        label = None
         if by_slot:
             redraw = 0
             if e["kind"] == "redraw":
                 redraw = redraws[(level, e["round"])] = redraws.get((level, e["round"]), 0) + 1
             label = slot_label(level, e["round"], redraw)
             positions = slot_winners(slot_key(seed, label), remaining, len(recorded))
-            print("%s（%s）" % (what, label))
         else:
             picks = tick_picks(seed, e.get("roll", 0), e.get("tick", 0), len(remaining),
                                len(recorded))
             positions = [remaining[k] for k in picks]
+        out.append((e, label, positions))
+        if positions != [w["index"] for w in recorded]:
+            break
+        won.update(w["index"] for w in recorded)
+    return seed, out
+
+
+def level_name(records, level):
+    if level in LEVEL_NAMES:
+        return LEVEL_NAMES[level]
+    return further_levels(records)[level]["name"]
+
+
+def replay(records, pool, groups, secret):
+    public = ""
+    for r in records:
+        if r["kind"] == "public":
+            public = r["text"]
+    seed, recomputed = recompute(records, pool, groups, secret)
+    print("抽奖算法：" + (SLOT_DRAW if records[0].get("draw") == SLOT_DRAW else "lumora/1"))
+    print("事件种子：" + seed.hex())
+    print("现场公证数字：" + (("“%s”" % public) if public else "未输入"))
+    for e, label, positions in recomputed:
+        name = level_name(records, e["level"])
+        recorded = e["winners"] if e["kind"] == "round" else e["replacements"]
+        what = "%s第 %d 轮%s" % (name, e["round"], "补抽" if e["kind"] == "redraw" else "")
+        if label is not None:
+            print("%s（%s）" % (what, label))
+        else:
             print("%s（滚动 %d，第 %d 下）" % (what, e.get("roll", 0), e.get("tick", 0)))
         print("  记录：" + "、".join(w["text"] for w in recorded))
         print("  复算：" + "、".join(pool[p] for p in positions))
         if positions != [w["index"] for w in recorded]:
-            print("%s第 %d 轮的中奖者与复算结果不符" % (LEVEL_NAMES[level], e["round"]))
+            print("%s第 %d 轮的中奖者与复算结果不符" % (name, e["round"]))
             return 1
-        won.update(w["index"] for w in recorded)
     print("全部一致")
     return 0
 
@@ -307,6 +367,17 @@ def main(args):
 
 # --- the known-answer vectors, shared with Lumora's tests ---------------------------------------
 
+def chained(bodies):
+    """A journal of the records' bodies: numbered, each holding the hash of the one before."""
+    data, prev = b"", ""
+    for seq, body in enumerate(bodies):
+        line = json.dumps(dict(body, seq=seq, prev=prev), ensure_ascii=False,
+                          separators=(",", ":")).encode("utf-8")
+        prev = hashlib.sha256(line).hexdigest()
+        data += line[:-1] + b',"hash":"' + prev.encode() + b'"}\n'
+    return data
+
+
 def self_check():
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "vectors.json")
     with open(path, encoding="utf-8") as f:
@@ -320,8 +391,9 @@ def self_check():
             print("rules fingerprint differs: " + v["name"])
         plan = [tuple(level) for level in i["plan"]]
         tag = i.get("tag", SEED_TAG.decode()).encode()
+        extras = [tuple(level) for level in i.get("extras", [])]
         seed = event_seed(i["roster_sha256"], rules, plan, bytes.fromhex(i["secret"]),
-                          i["public"], tag).hex()
+                          i["public"], tag, extras).hex()
         if seed != v["seed"]:
             failures += 1
             print("seed differs: " + v["name"])
@@ -347,6 +419,17 @@ def self_check():
         if slot_winners(key, v["candidates"], v["n"]) != v["winners"]:
             failures += 1
             print("winners differ: " + v["label"])
+    for v in vectors.get("events", []):
+        records = read_journal(chained(v["journal"]))
+        seed, recomputed = recompute(records, v["pool"], v.get("groups", []),
+                                     bytes.fromhex(v["secret"]))
+        if seed.hex() != v["seed"]:
+            failures += 1
+            print("event seed differs: " + v["name"])
+        if [positions for _, _, positions in recomputed] != v["positions"] or \
+                [label for _, label, _ in recomputed] != v.get("slots", [None] * len(recomputed)):
+            failures += 1
+            print("event winners differ: " + v["name"])
     print("self-check: %d failure(s)" % failures)
     return 1 if failures else 0
 
