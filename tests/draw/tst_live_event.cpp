@@ -40,7 +40,7 @@ private slots:
 
     void keysStartAndStopTheLevelInProgress_data();
     void keysStartAndStopTheLevelInProgress();
-    void keysDoNothingWhenTheOperatorMustChoose();
+    void keysStartTheFirstLevelOfThePlansOrder();
     void spaceOnAFocusedCloseNeverCloses();
     void aHeldKeyPressesOnce_data();
     void aHeldKeyPressesOnce();
@@ -237,14 +237,17 @@ void TestLiveEvent::keysStartAndStopTheLevelInProgress()
     QVERIFY(!m_stage->form().instructions()); // 重要说明, which had the focus, was not pressed
 }
 
-void TestLiveEvent::keysDoNothingWhenTheOperatorMustChoose()
+void TestLiveEvent::keysStartTheFirstLevelOfThePlansOrder()
 {
+    // Every level open: the key needs no mouse, it starts the third prize, first in the order.
     startEvent();
-    const QStringList before = m_stage->enabledButtons();
-    QTest::keyClick(m_stage->button(QStringLiteral("Command2")), Qt::Key_Space);
+    m_stage->holdRollClock(); // the half second as the hall sees it
     QTest::keyClick(&m_stage->form(), Qt::Key_PageDown);
-    QVERIFY(!rolling());
-    QCOMPARE(m_stage->enabledButtons(), before);
+    QVERIFY(rolling());
+    QCOMPARE(m_stage->text(QStringLiteral("Command2")), QStringLiteral("停止"));
+    // A second press at once is a double press: the roll goes on for the hall to see.
+    QTest::keyClick(&m_stage->form(), Qt::Key_PageDown);
+    QVERIFY(rolling());
 }
 
 void TestLiveEvent::spaceOnAFocusedCloseNeverCloses()

@@ -173,11 +173,11 @@ void TestHallEvent::remoteStateFollowsThePresenterRule()
     DrawEvent &event = m_stage->form().event();
     // Before the unlock no press of the draw's is the presenter's.
     QVERIFY(!Hall::Room::remoteState(event).pressable);
-    // Three levels open: the operator chooses one on the computer, as with the presenter's keys.
+    // Three levels open: the first of the plan's order, as with the presenter's keys.
     m_stage->unlock();
     Hall::RemoteState state = Hall::Room::remoteState(event);
-    QVERIFY(!state.pressable);
-    QCOMPARE(state.nextPress, QStringLiteral("请在电脑上选择奖项"));
+    QVERIFY(state.pressable && !state.rolling);
+    QVERIFY2(state.nextPress.contains(QStringLiteral("三等奖")), qPrintable(state.nextPress));
     m_stage->drawRound(3);
     state = Hall::Room::remoteState(event);
     QVERIFY(state.pressable && !state.rolling);
