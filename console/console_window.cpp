@@ -193,8 +193,7 @@ void ConsoleWindow::buildControls()
     connect(m_levels, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (item->column() != kPresentOnlyColumn)
             return;
-        m_event.setPresentOnly(item->data(Qt::UserRole).toInt(),
-                               item->checkState() == Qt::Checked);
+        m_event.setPresentOnly(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
         refreshStripSoon();
     });
     right->addWidget(m_levels);

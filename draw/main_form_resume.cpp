@@ -114,7 +114,7 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
         pool = Roster::buildPool(*bytes);
     }
     if (const auto wrong = Record::firstIneligible(event.history.entries, groups, start.rules,
-                                                      event.history.extraLevels())) {
+                                                   event.history.extraLevels())) {
         showMessage(QStringLiteral("抽奖记录中的中奖者 “%1” 不在可以中该奖的类别中，无法继续"
                                    "这次抽奖：")
                         .arg(wrong->winner.text) +

@@ -570,9 +570,8 @@ void DrawEvent::unlock()
         // So is a 临时加奖 announced before it: it was the next step.
         for (const int level : m_order) {
             const bool announced = m_addedFirst.contains(level) && roundsLeft(level) > 0;
-            setEnabled(levelButton(level), announced || (levelInProgress
-                                                             ? level == levelInProgress
-                                                             : roundsLeft(level) > 0));
+            setEnabled(levelButton(level), announced || (levelInProgress ? level == levelInProgress
+                                                                         : roundsLeft(level) > 0));
         }
         setEnabled(6, !redraw.winners.isEmpty());
     } else {
@@ -1255,7 +1254,8 @@ QString DrawEvent::addLevel(Record::ExtraLevel added)
     const int flag = existing ? existing : 4 + int(m_extras.size());
     if (existing) {
         if (!record.recordRoundsAdded(flag, added.rounds))
-            return QStringLiteral("临时加奖无法写入抽奖记录（%1），没有加奖").arg(record.failedPath());
+            return QStringLiteral("临时加奖无法写入抽奖记录（%1），没有加奖")
+                .arg(record.failedPath());
         roundsLeft(flag) = qint16(roundsLeft(flag) + added.rounds);
         qint16 *const configured[] = {&c1, &c2, &c3};
         if (Record::isClassicLevel(flag))
@@ -1266,7 +1266,8 @@ QString DrawEvent::addLevel(Record::ExtraLevel added)
         added.number = flag;
         added.added = true;
         if (!record.recordLevelAdded(added))
-            return QStringLiteral("临时加奖无法写入抽奖记录（%1），没有加奖").arg(record.failedPath());
+            return QStringLiteral("临时加奖无法写入抽奖记录（%1），没有加奖")
+                .arg(record.failedPath());
         m_extras.append(added);
         m_extraLeft.push_back(added.rounds);
         m_order.append(flag);

@@ -149,7 +149,7 @@ public:
         QList<std::pair<Journal::Winner, bool>> standing;
         bool rolling = false;
         QHash<int, bool> levelsEnabled; // the level buttons before the redraw, by level
-        int redrawsCounted = 0;              // of this round: the next 补抽's slot is one more
+        int redrawsCounted = 0;         // of this round: the next 补抽's slot is one more
     } redraw;
 
     // The draw anyone can recompute: the secret committed at the roster's load, the hall's
@@ -233,9 +233,9 @@ public:
     // The level of a button; 0 for a button that is no level's.
     static int levelOfButton(int button)
     {
-        return button == 4   ? 1
-               : button == 3 ? 2
-               : button == 2 ? 3
+        return button == 4         ? 1
+               : button == 3       ? 2
+               : button == 2       ? 3
                : button > kButtons ? button - kButtons + 3
                                    : 0;
     }

@@ -6,7 +6,8 @@ namespace EventLog {
 
 QStringList linesOf(const Journal::Entry &entry, const Record::LevelNames &names)
 {
-    const QString start = names.name(entry.level) + QStringLiteral("第 ") + QString::number(entry.round);
+    const QString start =
+        names.name(entry.level) + QStringLiteral("第 ") + QString::number(entry.round);
     QStringList lines;
     if (entry.kind == Journal::Entry::Kind::Round) {
         lines.append(start + QStringLiteral(" 次抽奖："));

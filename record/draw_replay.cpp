@@ -110,8 +110,7 @@ QList<Recomputed> replay(const QByteArray &seed, const QList<Journal::Entry> &en
     for (int level = 1; level <= levelCount; ++level) {
         std::vector<bool> may(size_t(poolSize), true);
         if (!groups.isEmpty()) {
-            const QStringList *excluded =
-                level > 3 ? &extras[level - 4].excluded : nullptr;
+            const QStringList *excluded = level > 3 ? &extras[level - 4].excluded : nullptr;
             for (qint64 p = 0; p < poolSize; ++p) {
                 may[size_t(p)] = excluded ? !excluded->contains(groups.value(p))
                                           : rules.mayWin(level, groups.value(p));

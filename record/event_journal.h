@@ -97,7 +97,7 @@ struct LevelChange
     QString time;
     int level = 0;
     bool isNew = false;
-    qint16 rounds = 0;       // the rounds the change adds (all of a new level's)
+    qint16 rounds = 0;        // the rounds the change adds (all of a new level's)
     Record::ExtraLevel added; // the new level as it was added
 };
 

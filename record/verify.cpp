@@ -84,7 +84,8 @@ QString compareResults(const QString &path, const QByteArray &actual, const Jour
     for (qsizetype k = 0; k < h.entries.size(); ++k) {
         const QByteArray block = Record::blockBytes(h.entries[k], h.levelNames());
         if (Journal::sha256Hex(block) != h.entries[k].blockSha256)
-            return QStringLiteral("抽奖记录中 %1 的校验值与其内容不符").arg(describe(h.entries[k], h.levelNames()));
+            return QStringLiteral("抽奖记录中 %1 的校验值与其内容不符")
+                .arg(describe(h.entries[k], h.levelNames()));
         parts.append({expected.size(), describe(h.entries[k], h.levelNames())});
         expected += block;
     }
@@ -241,9 +242,9 @@ Replayed replayDraw(Check &check, const Journal::History &h, const QByteArray &s
             return out;
         }
     }
-    const QList<DrawReplay::Recomputed> replayed = DrawReplay::replay(
-        seed, h.entries, entries.size(), groups, start.rules, h.checkIns, start.drawsBySlot(),
-        h.extraLevels());
+    const QList<DrawReplay::Recomputed> replayed =
+        DrawReplay::replay(seed, h.entries, entries.size(), groups, start.rules, h.checkIns,
+                           start.drawsBySlot(), h.extraLevels());
     for (const DrawReplay::Recomputed &r : replayed) {
         if (!r.matches) {
             QStringList names;
@@ -563,7 +564,8 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
                                 .arg(wrong->winner.index + 1)
                                 .arg(entries[wrong->winner.index]));
     }
-    if (const auto wrong = Record::firstIneligible(h.entries, groups, start.rules, h.extraLevels())) {
+    if (const auto wrong =
+            Record::firstIneligible(h.entries, groups, start.rules, h.extraLevels())) {
         return check.failed(QStringLiteral("%1 的 “%2” 属于类别 “%3”，这一类别不可以中%4")
                                 .arg(describe(*wrong->entry, h.levelNames()), wrong->winner.text,
                                      groups.value(wrong->winner.index),
@@ -667,17 +669,17 @@ Outcome verifyEvent(const QString &resultsPath, const Options &options, PoolBuil
     // The plan's changes during the event, each journaled before it was shown.
     for (const Journal::LevelChange &change : h.levelChanges) {
         if (change.isNew) {
-            check.say(QStringLiteral("临时加奖：%1（奖品 %2，%3 次，每次 %4 人%5%6；%7）")
-                          .arg(change.added.name, change.added.prize)
-                          .arg(change.added.rounds)
-                          .arg(change.added.winners)
-                          .arg(change.added.presentOnly ? QStringLiteral("，只抽已签到的人")
-                                                        : QString())
-                          .arg(change.added.excluded.isEmpty()
-                                   ? QString()
-                                   : QStringLiteral("，不含类别 ") +
-                                         change.added.excluded.join(QStringLiteral("、")))
-                          .arg(change.time));
+            check.say(
+                QStringLiteral("临时加奖：%1（奖品 %2，%3 次，每次 %4 人%5%6；%7）")
+                    .arg(change.added.name, change.added.prize)
+                    .arg(change.added.rounds)
+                    .arg(change.added.winners)
+                    .arg(change.added.presentOnly ? QStringLiteral("，只抽已签到的人") : QString())
+                    .arg(change.added.excluded.isEmpty()
+                             ? QString()
+                             : QStringLiteral("，不含类别 ") +
+                                   change.added.excluded.join(QStringLiteral("、")))
+                    .arg(change.time));
         } else {
             check.say(QStringLiteral("临时加奖：%1 加 %2 次（%3）")
                           .arg(h.levelNames().name(change.level))

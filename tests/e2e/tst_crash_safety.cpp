@@ -363,8 +363,8 @@ void TestCrashSafety::killedAroundAnAddedLevel()
         }
     }
     QCOMPARE(addedRounds, kept ? 1 : 0);
-    const Journal::History history = Journal::read(
-        dir.read(QFileInfo(Journal::journalPathFor(dir.file(results))).fileName()));
+    const Journal::History history =
+        Journal::read(dir.read(QFileInfo(Journal::journalPathFor(dir.file(results))).fileName()));
     QVERIFY2(history.isSound(), qPrintable(history.error));
     QCOMPARE(history.levelChanges.size(), kept ? 1 : 0);
     QVERIFY(history.isFinished());

@@ -4,9 +4,9 @@
 #include <QTest>
 
 #include "event/draw_event.h"
-#include "support/bare_event.h"
 #include "event/prize_levels.h"
 #include "record/results_file.h"
+#include "support/bare_event.h"
 
 // The event's sequence with no window at all: every press from every source is decided here,
 // the roll's clock and the end pause are the event's own.

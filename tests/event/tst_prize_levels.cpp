@@ -106,9 +106,9 @@ void TestPrizeLevels::thePresenterDrawsTheLevelsInThePlansOrder_data()
     QTest::newRow("特等奖 after the first prize")
         << QList<int>{3, 2, 1, 4}
         << QStringList{"特等奖： 汽车", "一等奖： 电脑", "二等奖： 手机", "三等奖：耳机"};
-    QTest::newRow("特等奖 first")
-        << QList<int>{4, 3, 2, 1}
-        << QStringList{"一等奖： 电脑", "二等奖： 手机", "三等奖：耳机", "特等奖： 汽车"};
+    QTest::newRow("特等奖 first") << QList<int>{4, 3, 2, 1}
+                                  << QStringList{"一等奖： 电脑", "二等奖： 手机", "三等奖：耳机",
+                                                 "特等奖： 汽车"};
     QTest::newRow("特等奖 between")
         << QList<int>{3, 4, 2, 1}
         << QStringList{"一等奖： 电脑", "二等奖： 手机", "特等奖： 汽车", "三等奖：耳机"};

@@ -17,12 +17,12 @@ namespace BareEvent {
 struct Setup
 {
     int people = 20;
-    int rounds = 2;  // of each of the three levels
-    int winners = 2; // per round of each of the three levels
+    int rounds = 2;                   // of each of the three levels
+    int winners = 2;                  // per round of each of the three levels
     QList<Record::ExtraLevel> extras; // the plan's further levels (4, 5, …)
-    QList<int> order;                 // empty: 三等奖, 二等奖, 一等奖, then the further levels
-    QByteArray secret;                // empty: drawn without a seed
-    QStringList groups;               // each entry's group (a sheet's 类别); empty: none
+    QList<int> order;   // empty: 三等奖, 二等奖, 一等奖, then the further levels
+    QByteArray secret;  // empty: drawn without a seed
+    QStringList groups; // each entry's group (a sheet's 类别); empty: none
 };
 
 // The names of the roster: "P001 某001" …
