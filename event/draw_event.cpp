@@ -817,7 +817,10 @@ void DrawEvent::takeLevels(const QList<Record::ExtraLevel> &extras, const QList<
         m_extraLeft.push_back(extra.rounds);
     m_order = order;
     m_addedFirst.clear();
+    // Once check-in has opened every level draws only among those present unless unticked.
     m_extraPresentOnly.clear();
+    for (const Record::ExtraLevel &extra : extras)
+        m_extraPresentOnly[extra.number] = checkInOpened;
     // The last of the plan's own order ends the event; a 临时加奖 never does.
     m_endingLevel = 1;
     for (auto flag = order.crbegin(); flag != order.crend(); ++flag) {
@@ -1223,7 +1226,10 @@ QString DrawEvent::addedLevelProblem(const Record::ExtraLevel &added, int existi
             mayWinIt += added.excluded.contains(group) ? 0 : 1;
         }
     }
-    const qint64 needed = qint64(added.winners) * (added.rounds + (flag ? roundsLeft(flag) : 0));
+    // A round starts only with more than its winners and one in the pool, as every level's.
+    const qint64 needed =
+        std::max(qint64(added.winners) * (added.rounds + (flag ? roundsLeft(flag) : 0)),
+                 qint64(added.winners) + 2);
     if (needed > mayWinIt) {
         return QStringLiteral("剩余可中奖的人不够：需要 %1 人，还有 %2 人")
             .arg(needed)

@@ -302,6 +302,8 @@ void TestPrizeLevels::aBadAddedLevelChangesNothing_data()
     QTest::newRow("no rounds") << "加奖" << 1 << 0 << true << "抽奖次数须为 1 到 32767 的整数";
     QTest::newRow("more than the pool left")
         << "加奖" << 11 << 2 << true << "剩余可中奖的人不够：需要 22 人，还有 20 人";
+    QTest::newRow("a round that could never start")
+        << "加奖" << 19 << 1 << true << "剩余可中奖的人不够：需要 21 人，还有 20 人";
     QTest::newRow("before the unlock")
         << "加奖" << 1 << 1 << false << "请先读取抽奖名单并启动抽奖机，再临时加奖";
 }
