@@ -167,6 +167,8 @@ PrizeLevel DrawEvent::level(int flag) const
     else
         level = prizeLevel(flag);
     level.endsEvent = flag == m_endingLevel;
+    // The level that ends the event says where the results are, as the first prize always has.
+    level.showsResultsNotice = level.showsResultsNotice || level.endsEvent;
     return level;
 }
 

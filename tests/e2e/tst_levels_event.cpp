@@ -68,6 +68,8 @@ void TestLevelsEvent::thePresenterKeyDrawsThePlanToItsEnd()
         QCOMPARE(form.resultsFile().isOpen(), !form.event().allRoundsDrawn());
     }
     QCOMPARE(stops, 5);
+    // 特等奖 ends the event, and says where the results are saved, as 一等奖 always has.
+    QVERIFY(m_stage->shown(QStringLiteral("Label6")));
     // The results scroll after 特等奖, after the real pause.
     QTRY_VERIFY_WITH_TIMEOUT(m_stage->shown(QStringLiteral("移动图1")), 8000);
 
