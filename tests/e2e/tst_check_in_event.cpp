@@ -2,7 +2,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -12,6 +11,7 @@
 #include "record/verify.h"
 #include "roster/roster.h"
 #include "support/journal_forgery.h"
+#include "support/notary_script.h"
 #include "support/sheet_files.h"
 #include "support/stage.h"
 
@@ -193,13 +193,8 @@ void TestCheckInEvent::onlyThosePresentAreDrawn()
     Verify::Options exporting;
     exporting.exportPool = m_dir->file(QStringLiteral("pool.txt"));
     QCOMPARE(Verify::verifyEvent(results(), exporting, Roster::poolEntries).exitCode, 0);
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/tools/replay/lumora_replay.py",
-                  results(), exporting.exportPool});
-    QVERIFY(python.waitForFinished(60000));
-    const QString said = QString::fromUtf8(python.readAllStandardOutput());
-    QVERIFY2(python.exitCode() == 0, qPrintable(said));
+    const NotaryScript::Said said = NotaryScript::replay(results(), exporting.exportPool);
+    QVERIFY2(said.exitCode == 0, qPrintable(said.text));
 }
 
 void TestCheckInEvent::winnerCheckedInAfterTheirRollFailsTheVerifier()

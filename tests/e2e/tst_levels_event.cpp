@@ -1,5 +1,4 @@
 #include <QFileInfo>
-#include <QProcess>
 #include <QTest>
 #include <memory>
 
@@ -7,6 +6,7 @@
 #include "record/event_journal.h"
 #include "record/verify.h"
 #include "roster/roster.h"
+#include "support/notary_script.h"
 #include "support/program_dir.h"
 #include "support/stage.h"
 
@@ -90,15 +90,10 @@ void TestLevelsEvent::thePresenterKeyDrawsThePlanToItsEnd()
     const Verify::Outcome verified = Verify::verifyEvent(results(), exporting, Roster::poolEntries);
     QVERIFY2(verified.exitCode == 0, qPrintable(verified.report.join(u'\n')));
     QVERIFY(verified.report.contains(QStringLiteral("特等奖：已抽 1 / 1 轮，每轮 1 人")));
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/tools/replay/lumora_replay.py",
-                  results(), exporting.exportPool});
-    QVERIFY(python.waitForFinished(60000));
-    const QString said = QString::fromUtf8(python.readAllStandardOutput());
-    QVERIFY2(python.exitCode() == 0, qPrintable(said));
-    QVERIFY(said.contains(QStringLiteral("全部一致")));
-    QVERIFY(said.contains(QStringLiteral("特等奖")));
+    const NotaryScript::Said said = NotaryScript::replay(results(), exporting.exportPool);
+    QVERIFY2(said.exitCode == 0, qPrintable(said.text));
+    QVERIFY(said.text.contains(QStringLiteral("全部一致")));
+    QVERIFY(said.text.contains(QStringLiteral("特等奖")));
 }
 
 QTEST_MAIN(TestLevelsEvent)

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QSet>
 #include <QTableWidget>
 #include <QTest>
@@ -22,6 +21,7 @@
 #include "record/verify.h"
 #include "roster/roster.h"
 #include "support/journal_forgery.h"
+#include "support/notary_script.h"
 #include "support/sheet_files.h"
 #include "support/stage.h"
 
@@ -231,14 +231,9 @@ void TestReplayEvent::wholeEventIsRecomputed()
     Verify::Options exporting;
     exporting.exportPool = m_dir->file(QStringLiteral("pool.txt"));
     QCOMPARE(verify(exporting).exitCode, 0);
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/tools/replay/lumora_replay.py",
-                  results(), exporting.exportPool});
-    QVERIFY(python.waitForFinished(60000));
-    const QString said = QString::fromUtf8(python.readAllStandardOutput());
-    QVERIFY2(python.exitCode() == 0, qPrintable(said));
-    QVERIFY(said.contains(QStringLiteral("全部一致")));
+    const NotaryScript::Said said = NotaryScript::replay(results(), exporting.exportPool);
+    QVERIFY2(said.exitCode == 0, qPrintable(said.text));
+    QVERIFY(said.text.contains(QStringLiteral("全部一致")));
 }
 
 void TestReplayEvent::forgeriesFailWithTheRoundNamed_data()
