@@ -197,7 +197,7 @@ void MainForm::openOperatorWindow(int number)
 
 QString MainForm::prizeName(int flag) const
 {
-    return m_event->plan().prize(flag);
+    return m_event->levelPrize(flag);
 }
 
 void MainForm::setButtonColumnShown(bool shown)

@@ -76,6 +76,12 @@ public:
     // A level as the stage shows it; the last of the plan's order ends the event.
     PrizeLevel level(int flag) const;
     QString levelName(int flag) const { return level(flag).name; }
+    // A level's prize: the plan's, or a 临时加奖's own.
+    QString levelPrize(int flag) const
+    {
+        const Record::ExtraLevel *extra = extraLevel(flag);
+        return extra ? extra->prize : m_plan.prize(flag);
+    }
     // The names of every level, for the record's texts.
     Record::LevelNames levelNames() const { return Record::LevelNames(m_extras); }
     // The level whose last round closes the results file: the last of the plan's order.

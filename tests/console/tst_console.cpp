@@ -1011,6 +1011,7 @@ void TestConsole::aButtonPerLevelOnceALevelIsAdded()
     auto *levels = console->findChild<QTableWidget *>(QStringLiteral("奖项进度"));
     QCOMPARE(levels->rowCount(), 4);
     QCOMPARE(levels->item(3, 0)->text(), QStringLiteral("幸运奖"));
+    QCOMPARE(levels->item(3, 1)->text(), QStringLiteral("红包"));
     QCOMPARE(levels->item(3, 2)->text(), QStringLiteral("1 / 1"));
     // Still on the laptop, whole.
     QTRY_VERIFY(console->screen()->availableGeometry().contains(console->frameGeometry()));
