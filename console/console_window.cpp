@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStringListModel>
 #include <QTabWidget>
@@ -26,6 +27,7 @@
 
 #include "console/event_summary.h"
 #include "console/timed_log.h"
+#include "dialogs/added_level_form.h"
 #include "dialogs/operator_press.h"
 #include "event/draw_event.h"
 
@@ -78,6 +80,11 @@ ConsoleWindow::ConsoleWindow(DrawEvent &event, StageView stage, QWidget *parent)
         showButton(number);
         refreshStripSoon();
     });
+    connect(&m_event, &DrawEvent::levelsChanged, this, [this] {
+        showFurtherLevels();
+        refresh();
+    });
+    showFurtherLevels();
     m_refresh = new QTimer(this);
     m_refresh->setInterval(kPreviewIntervalMs);
     connect(m_refresh, &QTimer::timeout, this, &ConsoleWindow::refresh);
@@ -139,6 +146,26 @@ void ConsoleWindow::buildControls()
                 [this, number] { OperatorPress::press(m_event, number); });
         m_buttons[size_t(number - 1)] = button;
         buttons->addWidget(button);
+        if (number == 4) {
+            // The levels beyond the three follow 一等奖; they scroll rather than push the console
+            // beyond its screen.
+            auto *area = new QScrollArea(this);
+            area->setObjectName(QStringLiteral("更多奖项"));
+            area->setFrameShape(QFrame::NoFrame);
+            area->setWidgetResizable(true);
+            area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            auto *inner = new QWidget(area);
+            m_furtherLayout = new QVBoxLayout(inner);
+            m_furtherLayout->setContentsMargins(0, 0, 0, 0);
+            area->setWidget(inner);
+            area->setVisible(false);
+            m_furtherArea = area;
+            buttons->addWidget(area);
+            m_addLevel = new QPushButton(QStringLiteral("临时加奖…"), this);
+            m_addLevel->setObjectName(QStringLiteral("临时加奖…"));
+            connect(m_addLevel, &QPushButton::clicked, this, &ConsoleWindow::addedLevelRequested);
+            buttons->addWidget(m_addLevel);
+        }
         if (number == 8 || number == 4)
             buttons->addSpacing(12);
     }
@@ -264,12 +291,47 @@ void ConsoleWindow::buildControls()
 
 void ConsoleWindow::showButton(int number)
 {
-    if (number < 1 || size_t(number) > m_buttons.size())
-        return; // a level with no button here
+    QPushButton *button = nullptr;
+    if (number <= DrawEvent::kButtons) {
+        button = m_buttons[size_t(number - 1)];
+    } else {
+        for (QPushButton *further : std::as_const(m_furtherButtons)) {
+            if (further->property("button").toInt() == number)
+                button = further;
+        }
+    }
+    if (!button)
+        return; // a level the console shows once levelsChanged comes
     const DrawEvent::Button &state = m_event.button(number);
-    QPushButton *button = m_buttons[size_t(number - 1)];
     button->setText(state.text);
     button->setEnabled(state.enabled);
+}
+
+void ConsoleWindow::showFurtherLevels()
+{
+    QList<int> numbers;
+    for (const int flag : m_event.levels()) {
+        if (flag > 3)
+            numbers.append(DrawEvent::levelButton(flag));
+    }
+    while (m_furtherButtons.size() < numbers.size()) {
+        auto *button = new QPushButton(m_furtherArea->widget());
+        connect(button, &QPushButton::clicked, this, [this, button] {
+            OperatorPress::press(m_event, button->property("button").toInt());
+        });
+        m_furtherLayout->addWidget(button);
+        m_furtherButtons.append(button);
+    }
+    while (m_furtherButtons.size() > numbers.size())
+        delete m_furtherButtons.takeLast();
+    for (qsizetype k = 0; k < numbers.size(); ++k) {
+        QPushButton *button = m_furtherButtons[k];
+        button->setObjectName(QStringLiteral("Command%1").arg(numbers[k]));
+        button->setProperty("button", numbers[k]);
+        showButton(numbers[k]);
+    }
+    m_furtherArea->setVisible(!numbers.isEmpty());
+    scaleType();
 }
 
 void ConsoleWindow::setScreens(const QStringList &labels, int stageIndex)
@@ -345,6 +407,9 @@ void ConsoleWindow::refresh()
     m_commitment->setText(summary.commitment);
     m_secret->setText(summary.secret);
     m_publicNumbers->setEnabled(m_event.publicNumbersOpen());
+    const bool addable = AddedLevelForm::openProblem(m_event).isEmpty();
+    m_addLevel->setEnabled(addable);
+    m_addLevel->setToolTip(addable ? QString() : AddedLevelForm::openProblem(m_event));
     m_endAndReveal->setEnabled(m_event.canEndAndReveal());
     m_endAndReveal->setText(m_endAndRevealArmed->isActive() && m_event.canEndAndReveal()
                                 ? QStringLiteral("再按一次：结束并公开")
@@ -485,6 +550,12 @@ void ConsoleWindow::scaleType()
         setPixelSize(button, base * 9 / 8);
         button->setMinimumSize(base * 9, base * 5 / 2);
     }
+    for (QPushButton *button : std::as_const(m_furtherButtons)) {
+        setPixelSize(button, base * 9 / 8);
+        button->setMinimumSize(base * 9, base * 5 / 2);
+    }
+    setPixelSize(m_addLevel, base);
+    m_addLevel->setMinimumSize(base * 9, base * 2);
     // The record's code, read across a desk and written down by the notary.
     QFont code = m_recordCode->font();
     code.setStyleHint(QFont::Monospace);

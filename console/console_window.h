@@ -16,6 +16,7 @@ class QTabWidget;
 class QVBoxLayout;
 class QPushButton;
 class QScreen;
+class QScrollArea;
 class QTableWidget;
 class QTimer;
 
@@ -62,6 +63,8 @@ signals:
     void publicNumbersRequested();
     // "代签到…" was clicked.
     void checkInByHandRequested();
+    // "临时加奖…" was clicked.
+    void addedLevelRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -75,6 +78,8 @@ private:
     void buildControls();
     QWidget *buildStrip();
     void showButton(int number);
+    // One button per level beyond the three, under 一等奖, in the order they are drawn.
+    void showFurtherLevels();
     void refreshPreview();
     // The level table's rows: one per level, the three first.
     void setLevelRows(int rows);
@@ -91,6 +96,10 @@ private:
     StageView m_stage;
     QPointer<QWidget> m_stageWindow;
     std::array<QPushButton *, 9> m_buttons{};
+    QScrollArea *m_furtherArea = nullptr; // scrolls when the levels outgrow the screen
+    QVBoxLayout *m_furtherLayout = nullptr;
+    QList<QPushButton *> m_furtherButtons; // by their place in the order of the further levels
+    QPushButton *m_addLevel = nullptr;     // "临时加奖…"
     QLabel *m_projector = nullptr;
     QLabel *m_clock = nullptr;
     QLabel *m_rollTime = nullptr;

@@ -113,6 +113,8 @@ void ScreenArrangement::arrange()
                 [this] { m_console->setOpenWindows(m_operatorWindows->openWindowNames()); });
         connect(m_console.get(), &ConsoleWindow::publicNumbersRequested, stage,
                 &MainForm::openPublicNumbers);
+        connect(m_console.get(), &ConsoleWindow::addedLevelRequested, stage,
+                &MainForm::openAddedLevel);
         connect(m_console.get(), &ConsoleWindow::checkInByHandRequested, this, [this] {
             if (m_hall.byHand)
                 m_hall.byHand(m_console.get());

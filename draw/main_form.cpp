@@ -202,13 +202,16 @@ QString MainForm::prizeName(int flag) const
 
 void MainForm::setButtonColumnShown(bool shown)
 {
+    m_buttonColumnShown = shown;
     for (int number = 1; number <= DrawEvent::kButtons; ++number)
         commandButton(number)->setVisible(shown);
+    showMoreLevels();
 }
 
 MainForm::~MainForm()
 {
     m_record.close();
+    delete m_addedLevel.data(); // before the event it holds
     delete m_prizeSettings.data();
     delete m_instructions.data();
     delete m_redrawForm.data();
@@ -304,9 +307,12 @@ void MainForm::buildControls()
     connect(m_event, &DrawEvent::stopNotRecorded, this, &MainForm::onStopNotRecorded);
     connect(m_event, &DrawEvent::eventEnded, this, &MainForm::onEventEnded);
     connect(m_event, &DrawEvent::resultsDue, this, &MainForm::showResultsCaption);
+    buildMoreLevels();
     const auto showButton = [this](int number) {
-        if (number > DrawEvent::kButtons)
-            return; // a further level's: not one of the nine
+        if (number > DrawEvent::kButtons) {
+            showMoreLevels(); // a further level's button is reached through 更多奖项
+            return;
+        }
         const DrawEvent::Button &state = m_event->button(number);
         commandButton(number)->setEnabled(state.enabled);
         commandButton(number)->setText(state.text);
@@ -388,7 +394,7 @@ void MainForm::showOnStage(QScreen *stageScreen)
         consoleFont.setPointSizeF(consoleFont.pointSizeF() *
                                   std::max(1.0, current->geometry().height() / 1080.0));
         for (QPushButton *button : {Command1, Command2, Command3, Command4, Command5, Command6,
-                                    Command7, Command8, Command9})
+                                    Command7, Command8, Command9, m_moreLevels})
             button->setFont(consoleFont);
     }
     showMaximized();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "dialogs/added_level_form.h"
 #include "dialogs/instructions_form.h"
 #include "dialogs/prize_settings_form.h"
 #include "dialogs/public_numbers_form.h"
@@ -126,6 +127,9 @@ public:
     void showCheckIn(const QImage &code, const QString &address);
     void hideCheckIn();
 
+    // 临时加奖 (F4, or the console's button): its window, or why it cannot open yet.
+    void openAddedLevel();
+
     // The photo folder of this event (照片 in the program folder unless another is set), its
     // survey at the roster's load, and the loader of the winners' photos.
     void setPhotoFolder(const QString &folder) { m_photoFolderChoice = folder; }
@@ -230,6 +234,11 @@ private:
     // 补抽: its window opened, or brought forward with its reminder while it waits.
     void openRedrawWindowForward();
     QPushButton *commandButton(int number) const;
+    // The levels beyond the three, reached from one small button under the level buttons.
+    void buildMoreLevels();
+    void showMoreLevels();
+    void fillMoreLevelsMenu();
+    void moreLevelsClicked();
 
     void onSettingsAccepted();
     void onUnlocked();
@@ -263,6 +272,10 @@ private:
     QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command3 = nullptr, *Command4 = nullptr,
                 *Command5 = nullptr, *Command6 = nullptr, *Command7 = nullptr, *Command8 = nullptr,
                 *Command9 = nullptr;
+    QPushButton *m_moreLevels = nullptr; // "更多奖项", shown while the event has further levels
+    class QMenu *m_moreLevelsMenu = nullptr;
+    bool m_buttonColumnShown = true;
+    QPointer<AddedLevelForm> m_addedLevel;
     QListView *List1 = nullptr;
     QListView *List2 = nullptr;
     QStringListModel *m_list1Items = nullptr;

@@ -1203,6 +1203,9 @@ QString DrawEvent::addedLevelProblem(const Record::ExtraLevel &added, int existi
     if (str2.isEmpty() || !record.isOpen() || m_phase == Phase::NoRoster ||
         m_phase == Phase::Loaded)
         return QStringLiteral("请先读取抽奖名单并启动抽奖机，再临时加奖");
+    // The secret foretells every slot: a level drawn after its reveal could be chosen.
+    if (record.hasRevealed() && drawsBySlot())
+        return QStringLiteral("抽奖密钥已公开，不能再临时加奖");
     if (added.rounds < 1)
         return QStringLiteral("抽奖次数须为 1 到 32767 的整数");
     if (existing) {

@@ -29,6 +29,7 @@
 #include "console/console_window.h"
 #include "console/screen_arrangement.h"
 #include "console/stage_screens.h"
+#include "dialogs/added_level_form.h"
 #include "dialogs/instructions_form.h"
 #include "dialogs/prize_settings_form.h"
 #include "dialogs/public_numbers_form.h"
@@ -124,6 +125,7 @@ private slots:
     void levelsShowTheirRoundsOnceTheSettingsAreConfirmed();
     void theConsoleFitsALaptopScreen();
     void checkInOnTheConsole();
+    void aButtonPerLevelOnceALevelIsAdded();
 
 private:
     void arrange();
@@ -944,6 +946,74 @@ void TestConsole::checkInOnTheConsole()
     QTest::mouseClick(console->findChild<QPushButton *>(QStringLiteral("代签到")), Qt::LeftButton);
     QCOMPARE(byHand.size(), 1);
     // Still a laptop's console with its new tab.
+    QTRY_VERIFY(console->screen()->availableGeometry().contains(console->frameGeometry()));
+}
+
+void TestConsole::aButtonPerLevelOnceALevelIsAdded()
+{
+    ConsoleWindow *console = m_screens->console();
+    auto *add = console->findChild<QPushButton *>(QStringLiteral("临时加奖…"));
+    QVERIFY(add);
+    console->refresh();
+    QVERIFY(!add->isEnabled()); // before 启动抽奖机
+    QCOMPARE(add->toolTip(), QStringLiteral("请先启动抽奖机"));
+    prepare();
+    console->refresh();
+    m_stage->click(console, QStringLiteral("临时加奖…"));
+    QList<QWidget *> windows = openWindows(QStringLiteral("临时加奖"));
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(screenOf(windows.first()), QStringLiteral("laptop"));
+    QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                             : QString(),
+                 QStringLiteral("奖项名称"));
+    for (const QString &text : {QStringLiteral("幸运奖"), QStringLiteral("红包"),
+                                QStringLiteral("2"), QStringLiteral("1")}) {
+        for (const QChar c : text) {
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
+                                QString(c), Qt::NoModifier);
+        }
+        QTest::keyClick(QApplication::focusWidget(),
+                        text == QStringLiteral("1") ? Qt::Key_Return : Qt::Key_Tab);
+    }
+    QTRY_VERIFY(openWindows(QStringLiteral("临时加奖")).isEmpty());
+
+    // The three where they were, the new level's button under 一等奖, above 补抽.
+    auto *added = console->findChild<QPushButton *>(QStringLiteral("Command10"));
+    QVERIFY(added);
+    QTRY_VERIFY(added->isVisible());
+    QCOMPARE(added->text(), QStringLiteral("幸运奖"));
+    QVERIFY(added->isEnabled());
+    const auto top = [console](QWidget *button) {
+        return button->mapTo(console, QPoint(0, 0)).y();
+    };
+    const auto named = [console](const char *name) {
+        return console->findChild<QPushButton *>(QLatin1String(name));
+    };
+    QVERIFY(top(named("Command2")) < top(named("Command3")));
+    QVERIFY(top(named("Command3")) < top(named("Command4")));
+    QVERIFY(top(named("Command4")) < top(added));
+    QVERIFY(top(added) < top(named("Command6")));
+    // The stage shows the show alone: no button of its own for the further levels.
+    QVERIFY(!m_stage->shown(QStringLiteral("更多奖项")));
+
+    // A click here is the level's press: it rolls, its button says 停止 and stops it.
+    m_stage->click(console, QStringLiteral("Command10"));
+    MainForm &form = m_stage->form();
+    QVERIFY(form.isRolling());
+    QCOMPARE(int(form.nflag), 4);
+    QCOMPARE(added->text(), QStringLiteral("停止"));
+    QTRY_VERIFY(form.event().rollTicked);
+    m_stage->click(console, QStringLiteral("Command10"));
+    QVERIFY(!form.isRolling());
+    QCOMPARE(added->text(), QStringLiteral("幸运奖"));
+    QVERIFY(!added->isEnabled()); // its one round drawn
+    console->refresh();
+    auto *levels = console->findChild<QTableWidget *>(QStringLiteral("奖项进度"));
+    QCOMPARE(levels->rowCount(), 4);
+    QCOMPARE(levels->item(3, 0)->text(), QStringLiteral("幸运奖"));
+    QCOMPARE(levels->item(3, 1)->text(), QStringLiteral("红包"));
+    QCOMPARE(levels->item(3, 2)->text(), QStringLiteral("1 / 1"));
+    // Still on the laptop, whole.
     QTRY_VERIFY(console->screen()->availableGeometry().contains(console->frameGeometry()));
 }
 
