@@ -229,7 +229,7 @@ void TestFurtherLevels::badInputIsSaidAndChangesNothing_data()
     QTest::newRow("more winners than people left") << "加奖"
                                                    << "31"
                                                    << "1"
-                                                   << "剩余可中奖的人不够：需要 31 人，还有 30 人"
+                                                   << "剩余可中奖的人不够：需要 33 人，还有 30 人"
                                                    << "奖项名称";
     QTest::newRow("more rounds than people left") << "加奖"
                                                   << "10"

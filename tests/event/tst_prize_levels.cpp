@@ -356,6 +356,9 @@ void TestPrizeLevels::anAddedLevelSurvivesAnInterruption()
     }
     QVERIFY(m_event->allRoundsDrawn());
     QVERIFY(m_event->endAndReveal());
+    // Once the secret is public no level can be added: its slots would be known beforehand.
+    QCOMPARE(m_event->addLevel(added(QStringLiteral("再加奖"), 1)),
+             QStringLiteral("抽奖密钥已公开，不能再临时加奖"));
     const Verify::Outcome verified = Verify::verifyEvent(m_results, QString(), Roster::poolEntries);
     QVERIFY2(verified.exitCode == 0, qPrintable(verified.report.join(u'\n')));
 }
