@@ -42,12 +42,12 @@ PressAnswer performed(int button)
 } // namespace
 
 DrawEvent::DrawEvent(QObject *parent)
-    : QObject(parent), m_buttons(size_t(kButtons)),
-      m_tickClock(new IntervalTimer(QStringLiteral("rollClock"), 0, false, this)),
+    : QObject(parent), m_tickClock(new IntervalTimer(QStringLiteral("rollClock"), 0, false, this)),
       m_endPause(new QTimer(this)), m_log(new QStringListModel(this)),
       m_accepted(new QStringListModel(this))
 {
     setObjectName(QStringLiteral("event"));
+    m_buttons.resize(size_t(kButtons));
     m_clock = [timer = std::make_shared<QElapsedTimer>()] {
         if (!timer->isValid())
             timer->start();
