@@ -3,8 +3,10 @@
 #include <QStringListModel>
 #include <memory>
 #include <numeric>
+#include <utility>
 
 #include "event/event_log.h"
+#include "event/levels_open.h"
 #include "event/prize_levels.h"
 #include "event/public_numbers.h"
 #include "event/random_pick.h"
@@ -569,12 +571,10 @@ void DrawEvent::unlock()
     fixSeed();
     if (continued) {
         // A level begun before the interruption is finished before another starts.
-        // So is a 临时加奖 announced before it: it was the next step.
-        for (const int level : m_order) {
-            const bool announced = m_addedFirst.contains(level) && roundsLeft(level) > 0;
-            setEnabled(levelButton(level), announced || (levelInProgress ? level == levelInProgress
-                                                                         : roundsLeft(level) > 0));
-        }
+        // The levels open as they were at the interruption (a level begun closes the others
+        // until its last round; a 临时加奖 opens its own).
+        for (const int level : m_order)
+            setEnabled(levelButton(level), m_continuedOpen.open.contains(level));
         setEnabled(6, !redraw.winners.isEmpty());
     } else {
         for (const int level : m_order)
@@ -731,11 +731,17 @@ void DrawEvent::continueFrom(const Record::UnfinishedEvent &event, Roster::Pool 
     // The plan as it stood at the interruption: the start's, with every 临时加奖.
     takeLevels(event.history.extraLevels(), event.history.drawOrder());
     for (const Journal::LevelChange &change : event.history.levelChanges) {
-        m_addedFirst.removeAll(change.level);
-        m_addedFirst.prepend(change.level);
         if (change.isNew)
             ruleAddedLevel(change.added);
     }
+    // An event with check-ins draws among those present again, every level alike.
+    if (checkInOpened) {
+        for (const Record::ExtraLevel &extra : m_extras)
+            m_extraPresentOnly[extra.number] = true;
+    }
+    // The buttons open as they stood, and the 临时加奖 still to be drawn first.
+    m_continuedOpen = levelsOpenAfter(event.history);
+    m_addedFirst = m_continuedOpen.addedFirst;
     qint16 *const configured[] = {&c1, &c2, &c3};
     qint16 *const perRound[] = {&n1, &n2, &n3};
     levelInProgress = 0;
@@ -1026,6 +1032,9 @@ void DrawEvent::enterRoll(Phase rolling, int level)
 bool DrawEvent::leaveRoll(bool counted)
 {
     m_tickClock->setEnabled(false);
+    // A 临时加奖 announced during the roll is open from its stop.
+    for (const int flag : std::exchange(m_openAtStop, {}))
+        setEnabled(levelButton(flag), true);
     if (!counted)
         m_shownNames.clear();
     if (record.hasEnded())
@@ -1231,6 +1240,9 @@ QString DrawEvent::addedLevelProblem(const Record::ExtraLevel &added, int existi
             mayWinIt += added.excluded.contains(group) ? 0 : 1;
         }
     }
+    // The running roll's winners leave the pool at its stop.
+    if (m_phase == Phase::Rolling)
+        mayWinIt -= rollCount();
     // A round starts only with more than its winners and one in the pool, as every level's.
     const qint64 needed =
         std::max(qint64(added.winners) * (added.rounds + (flag ? roundsLeft(flag) : 0)),
@@ -1290,7 +1302,9 @@ QString DrawEvent::addLevel(Record::ExtraLevel added)
     m_addedFirst.prepend(flag);
     beforeRoll.enabled[flag] = true;
     redraw.levelsEnabled[flag] = true;
-    if (!redraw.rolling)
+    if (m_phase == Phase::Rolling)
+        m_openAtStop.append(flag); // the running roll's stop opens it
+    else if (!redraw.rolling)
         setEnabled(levelButton(flag), true);
     emit levelsChanged();
     emit phaseChanged(m_phase);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "event/check_ins.h"
+#include "event/levels_open.h"
 #include "event/press.h"
 #include "event/prize_plan.h"
 #include "platform/interval_timer.h"
@@ -412,7 +413,10 @@ private:
     QHash<int, bool> m_extraPresentOnly;
     // A 临时加奖's own rule of who may win it (bit 0), from the sheet's groups; empty: anyone.
     QHash<int, std::vector<quint8>> m_extraMayWin;
-    QStringList m_groups; // each loaded entry's group, for a 临时加奖's rule
+    QStringList m_groups;    // each loaded entry's group, for a 临时加奖's rule
+    QList<int> m_openAtStop; // 临时加奖 announced during a level's roll, opened at its stop
+    // A continued event's buttons as they stood at the interruption, opened at the unlock.
+    LevelsOpen m_continuedOpen;
     // The plan's levels (and those added on continuing) take their buttons and rounds.
     void takeLevels(const QList<Record::ExtraLevel> &extras, const QList<int> &order);
     // Who may win `level`: the masks and the bit to read in them.

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         won.insert(index);
     }
     for (int level = 1; level <= 3; ++level)
-        FUZZ_CHECK(h.roundsDrawn(level) <= h.start->configuredRounds(level));
+        FUZZ_CHECK(h.roundsDrawn(level) <= h.configuredRounds(level));
     // A redraw only ever takes the round of the stop just before it.
     for (qsizetype k = 0; k < h.entries.size(); ++k) {
         const Journal::Entry &e = h.entries[k];

@@ -156,12 +156,13 @@ std::optional<Record::ExtraLevel> readLevel(const QJsonObject &o)
 {
     Record::ExtraLevel level;
     const auto number = readWhole(o, "level", 4, 32767);
-    const auto rounds = readWhole(o, "rounds", 0, 32767);
-    const auto winners = readWhole(o, "winners", 0, 32767);
+    const auto rounds = readWhole(o, "rounds", 1, 32767);
+    const auto winners = readWhole(o, "winners", 1, 32767);
     const QJsonValue name = o.value(QStringLiteral("name"));
     const QJsonValue prize = o.value(QStringLiteral("prize"));
+    // At most 12 characters, as 奖项设置 and 临时加奖 count them (not UTF-16 units).
     if (!number || !rounds || !winners || !name.isString() || !prize.isString() ||
-        name.toString().trimmed().isEmpty() || name.toString().size() > 12)
+        name.toString().trimmed().isEmpty() || name.toString().toUcs4().size() > 12)
         return std::nullopt;
     level.number = int(*number);
     level.name = name.toString();
@@ -564,6 +565,42 @@ qint16 History::winnersPerRound(int level) const
     return 0;
 }
 
+int History::endingLevel() const
+{
+    const QList<int> order = start ? start->drawOrder() : QList<int>();
+    return order.isEmpty() ? 1 : order.last();
+}
+
+bool History::hasEnded() const
+{
+    if (!start)
+        return false;
+    const int ending = endingLevel();
+    int configured = start->configuredRounds(ending);
+    int drawn = 0;
+    qsizetype change = 0;
+    // The rounds added to the ending level, up to the moment each took effect.
+    auto changesUpTo = [&](qsizetype entriesSoFar) {
+        for (; change < levelChanges.size(); ++change) {
+            const LevelChange &c = levelChanges[change];
+            if (c.entriesBefore + (c.duringRoll ? 1 : 0) > entriesSoFar)
+                break;
+            if (!c.isNew && c.level == ending)
+                configured += c.rounds;
+        }
+    };
+    changesUpTo(0);
+    if (drawn >= configured)
+        return true;
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        if (entries[k].kind == Entry::Kind::Round && entries[k].level == ending &&
+            ++drawn >= configured)
+            return true;
+        changesUpTo(k + 1);
+    }
+    return false;
+}
+
 QList<int> History::drawOrder() const
 {
     QList<int> order = start ? start->drawOrder() : QList<int>();
@@ -681,6 +718,7 @@ History read(const QByteArray &bytes)
     History h;
     std::optional<Tally> tally;
     QHash<qint64, qsizetype> checkInOrder; // a checked-in position's place among the check-ins
+    bool rollRunning = false; // a level's roll started and neither stopped nor interrupted
     qsizetype pos = 0;
     qint64 lineNumber = 0;
     auto fail = [&](const QString &why) {
@@ -745,7 +783,9 @@ History read(const QByteArray &bytes)
             h.entries.append(*entry);
             h.voided.reset();
             h.rolledAfterLastStop = false;
+            rollRunning = false;
         } else if (kind == QStringLiteral("continued")) {
+            rollRunning = false;
             const auto kept = readWhole(o, "entries", 0, std::numeric_limits<qint32>::max());
             if (!kept)
                 return fail(QStringLiteral("继续抽奖记录无法读取"));
@@ -791,6 +831,8 @@ History read(const QByteArray &bytes)
             }
             if (const QString fault = tally->change(change); !fault.isEmpty())
                 return fail(fault);
+            change.entriesBefore = h.entries.size();
+            change.duringRoll = rollRunning;
             h.levelChanges.append(change);
         } else if (kind == QStringLiteral("roll") || kind == QStringLiteral("redraw_roll")) {
             const auto rolled = readWhole(o, "level", 1, 32767);
@@ -808,7 +850,7 @@ History read(const QByteArray &bytes)
             }
             h.drawnAfterReveal = h.drawnAfterReveal || !h.secret.isEmpty();
             if (kind == QStringLiteral("roll"))
-                h.rolledAfterLastStop = true;
+                h.rolledAfterLastStop = rollRunning = true;
         } else if (kind == QStringLiteral("checkin")) {
             const auto position = readWhole(o, "position", 0, h.start->poolSize - 1);
             const QJsonValue phone = o.value(QStringLiteral("phone"));

@@ -99,6 +99,10 @@ struct LevelChange
     bool isNew = false;
     qint16 rounds = 0;        // the rounds the change adds (all of a new level's)
     Record::ExtraLevel added; // the new level as it was added
+    // When it came: after this many of the entries that count; `duringRoll`, while a level's
+    // roll ran (it took effect at that roll's stop).
+    qsizetype entriesBefore = 0;
+    bool duringRoll = false;
 };
 
 // A guest checked in (or was checked in by the operator): by loaded position, with the time and
@@ -178,6 +182,11 @@ struct History
     qint16 winnersPerRound(int level) const;
     // The levels in the order they are drawn, the added ones after the plan's.
     QList<int> drawOrder() const;
+    // The level whose last round ends the event: the last of the plan's own order.
+    int endingLevel() const;
+    // The ending level's last round was drawn (the results file closed), as the running event
+    // saw it: rounds added to it after that do not reopen the event's end.
+    bool hasEnded() const;
     Record::LevelNames levelNames() const { return Record::LevelNames(extraLevels()); }
     int roundsDrawn(int level) const;
     int roundsDrawn() const;

@@ -529,8 +529,9 @@ bool EventRecord::continueEvent(const UnfinishedEvent &event, const QStringList 
     m_revealed = !h.secret.isEmpty();
     m_workbookFailed = m_workbookFailureReported = false;
     m_workbookPath = Workbook::pathFor(event.resultsPath);
-    // After the first prize's last round the file stays closed between rounds, as it would have.
-    m_ended = h.roundsDrawn(1) >= h.start->configuredRounds(1);
+    // After the ending level's last round the file stays closed between rounds, as it would
+    // have.
+    m_ended = h.hasEnded();
     if (m_ended)
         m_results.close();
     return true;

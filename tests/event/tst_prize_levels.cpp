@@ -30,12 +30,20 @@ private slots:
     void aBadAddedLevelChangesNothing_data();
     void aBadAddedLevelChangesNothing();
     void anAddedLevelSurvivesAnInterruption();
+    void aNameOutsideTheBasicPlaneReadsBack();
+    void anInterruptionChangesNoButtonAndNoEnd_data();
+    void anInterruptionChangesNoButtonAndNoEnd();
 
 private:
     // Starts the next step with the presenter's key and stops it once the hall has seen it roll
     // (the real half second); the level it drew.
     int drawNextRound();
     QByteArray journalBytes() const;
+    // A round of `level` started and stopped with the mouse, once the hall has seen it roll.
+    bool drawRound(int level);
+    // What a continued event must show as it was: the open levels, the presenter's next
+    // button, whether the event has ended.
+    QString buttonsAndEnd() const;
     ResultsRead results() const;
     Record::ExtraLevel added(const QString &name, int winners, int rounds = 1) const;
 
@@ -82,6 +90,28 @@ int TestPrizeLevels::drawNextRound()
         return -1;
     const PressAnswer stop = m_event->pressNext(PressFrom::PresenterKey);
     return stop.performed() && !m_event->isRolling() ? level : -1;
+}
+
+bool TestPrizeLevels::drawRound(int level)
+{
+    if (!m_event->press(DrawEvent::levelButton(level)).performed())
+        return false;
+    if (!QTest::qWaitFor([this] { return m_event->rollCanStop(); }, 3000))
+        return false;
+    return m_event->press(DrawEvent::levelButton(level)).performed() && !m_event->isRolling();
+}
+
+QString TestPrizeLevels::buttonsAndEnd() const
+{
+    QStringList open;
+    for (const int level : m_event->levels()) {
+        if (m_event->isEnabled(DrawEvent::levelButton(level)))
+            open.append(QString::number(level));
+    }
+    return QStringLiteral("open %1; next %2; %3")
+        .arg(open.join(u','))
+        .arg(m_event->answerNext(PressFrom::PresenterKey).button)
+        .arg(m_event->record.hasEnded() ? QStringLiteral("ended") : QStringLiteral("going on"));
 }
 
 QByteArray TestPrizeLevels::journalBytes() const
@@ -361,6 +391,82 @@ void TestPrizeLevels::anAddedLevelSurvivesAnInterruption()
              QStringLiteral("抽奖密钥已公开，不能再临时加奖"));
     const Verify::Outcome verified = Verify::verifyEvent(m_results, QString(), Roster::poolEntries);
     QVERIFY2(verified.exitCode == 0, qPrintable(verified.report.join(u'\n')));
+}
+
+void TestPrizeLevels::aNameOutsideTheBasicPlaneReadsBack()
+{
+    // Ten characters, fourteen UTF-16 units: the journal counts characters as the window does.
+    m_results = BareEvent::load(*m_event, m_dir->path(), BareEvent::Setup());
+    m_event->unlock();
+    const QString name = QStringLiteral("🎉🎉老板特别加奖🎉🎉");
+    QCOMPARE(m_event->addLevel(added(name, 2)), QString());
+    const Journal::History history = Journal::read(journalBytes());
+    QVERIFY2(history.isSound(), qPrintable(history.error));
+    QCOMPARE(history.levelNames().name(4), name);
+}
+
+void TestPrizeLevels::anInterruptionChangesNoButtonAndNoEnd_data()
+{
+    // Steps: a level's number draws one of its rounds; "+name:rounds" a 临时加奖 of two winners
+    // a round (an existing level's name adds rounds); "roll+name" announces it during a third
+    // prize roll, stopped after.
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<bool>("withPrize"); // 特等奖 drawn after the three, ending the event
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("rounds added to a finished level")
+        << 2 << false << QStringList{"3", "3", "+三等奖:1"};
+    QTest::newRow("a level drawn on after an announcement")
+        << 3 << false << QStringList{"3", "+总经理加奖:1", "3"};
+    QTest::newRow("an added level drawn while another was under way")
+        << 2 << false << QStringList{"2", "+总经理加奖:1", "4"};
+    QTest::newRow("announced during a roll") << 3 << false << QStringList{"3", "roll+总经理加奖"};
+    QTest::newRow("the three drawn, 特等奖 still to come")
+        << 1 << true << QStringList{"3", "2", "1"};
+    QTest::newRow("the ending level drawn again after the end")
+        << 1 << false << QStringList{"3", "2", "1", "+一等奖:1"};
+}
+
+void TestPrizeLevels::anInterruptionChangesNoButtonAndNoEnd()
+{
+    QFETCH(int, rounds);
+    QFETCH(bool, withPrize);
+    QFETCH(QStringList, steps);
+    BareEvent::Setup setup;
+    setup.people = 40;
+    setup.rounds = rounds;
+    setup.secret = QByteArray(32, '\x21');
+    if (withPrize) {
+        setup.extras = {extra(4, QStringLiteral("特等奖"), 1, 1, QStringLiteral("汽车"))};
+        setup.order = {3, 2, 1, 4};
+    }
+    m_results = BareEvent::load(*m_event, m_dir->path(), setup);
+    m_event->unlock();
+    for (const QString &step : steps) {
+        if (step.startsWith(u'+')) {
+            const QStringList parts = step.mid(1).split(u':');
+            QCOMPARE(m_event->addLevel(added(parts[0], 2, parts[1].toInt())), QString());
+        } else if (step.startsWith(QStringLiteral("roll+"))) {
+            QVERIFY(m_event->press(DrawEvent::levelButton(3)).performed());
+            QCOMPARE(m_event->addLevel(added(step.mid(5), 2)), QString());
+            QVERIFY(QTest::qWaitFor([this] { return m_event->rollCanStop(); }, 3000));
+            QVERIFY(m_event->press(DrawEvent::levelButton(3)).performed());
+        } else {
+            QVERIFY2(drawRound(step.toInt()), qPrintable(step));
+        }
+    }
+    const QString before = buttonsAndEnd();
+
+    m_event.reset(); // killed here: the files as they are
+    const auto unfinished = Record::findUnfinished(m_dir->path());
+    QVERIFY(unfinished);
+    m_event = std::make_unique<DrawEvent>();
+    Roster::Pool pool;
+    pool.entries = BareEvent::people(setup.people);
+    pool.accepted = pool.entries;
+    QVERIFY(m_event->record.continueEvent(*unfinished, pool.entries));
+    m_event->continueFrom(*unfinished, std::move(pool), {});
+    m_event->unlock();
+    QCOMPARE(buttonsAndEnd(), before);
 }
 
 QTEST_MAIN(TestPrizeLevels)
