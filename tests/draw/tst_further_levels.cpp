@@ -12,6 +12,8 @@
 #include "event/draw_event.h"
 #include "platform/text_codec.h"
 #include "record/event_journal.h"
+#include "record/verify.h"
+#include "roster/roster.h"
 #include "support/stage.h"
 
 namespace {
@@ -179,6 +181,15 @@ void TestFurtherLevels::aManagersPrizeIsTypedInAndDrawnByThePresenter()
     for (const QString &winner : winners)
         QVERIFY2(!wonBefore.contains(winner.trimmed()), qPrintable(winner));
     QCOMPARE(QSet<QString>(winners.begin(), winners.end()).size(), 3);
+
+    // The rest of the plan, then 关闭: lumora-verify passes and names the 临时加奖.
+    m_stage->drawRound(2);
+    m_stage->drawRound(1);
+    const QString results = m_dir->file(m_dir->resultsFiles().first());
+    QVERIFY(m_stage->closeProgram());
+    const Verify::Outcome verified = Verify::verifyEvent(results, QString(), Roster::poolEntries);
+    QVERIFY2(verified.exitCode == 0, qPrintable(verified.report.join(u'\n')));
+    QVERIFY(verified.report.contains(QStringLiteral("总经理加奖：已抽 1 / 1 轮，每轮 3 人")));
 }
 
 void TestFurtherLevels::beforeTheUnlockF4Says()
