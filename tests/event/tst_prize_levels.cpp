@@ -39,6 +39,9 @@ private:
     // (the real half second); the level it drew.
     int drawNextRound();
     QByteArray journalBytes() const;
+    // The event dropped as a kill leaves its files, then taken up again and unlocked, as a
+    // start of the program does (its roster of `people`).
+    void continueAfterKill(int people);
     // A round of `level` started and stopped with the mouse, once the hall has seen it roll.
     bool drawRound(int level);
     // What a continued event must show as it was: the open levels, the presenter's next
@@ -90,6 +93,20 @@ int TestPrizeLevels::drawNextRound()
         return -1;
     const PressAnswer stop = m_event->pressNext(PressFrom::PresenterKey);
     return stop.performed() && !m_event->isRolling() ? level : -1;
+}
+
+void TestPrizeLevels::continueAfterKill(int people)
+{
+    m_event.reset();
+    const auto unfinished = Record::findUnfinished(m_dir->path());
+    QVERIFY(unfinished);
+    m_event = std::make_unique<DrawEvent>();
+    Roster::Pool pool;
+    pool.entries = BareEvent::people(people);
+    pool.accepted = pool.entries;
+    QVERIFY(m_event->record.continueEvent(*unfinished, pool.entries));
+    m_event->continueFrom(*unfinished, std::move(pool), {});
+    m_event->unlock();
 }
 
 bool TestPrizeLevels::drawRound(int level)
@@ -366,17 +383,9 @@ void TestPrizeLevels::anAddedLevelSurvivesAnInterruption()
     QCOMPARE(drawNextRound(), 3);
     QCOMPARE(m_event->addLevel(added(QStringLiteral("总经理加奖"), 3)), QString());
     // Stopped here: the record is closed as a kill leaves it, nothing more written.
-    m_event.reset();
-
-    const auto unfinished = Record::findUnfinished(m_dir->path());
-    QVERIFY(unfinished);
-    m_event = std::make_unique<DrawEvent>();
-    Roster::Pool pool;
-    pool.entries = BareEvent::people(setup.people);
-    pool.accepted = pool.entries;
-    QVERIFY(m_event->record.continueEvent(*unfinished, pool.entries));
-    m_event->continueFrom(*unfinished, std::move(pool), {});
-    m_event->unlock();
+    continueAfterKill(setup.people);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(m_event->levels(), (QList<int>{3, 2, 1, 4}));
     QCOMPARE(m_event->levelName(4), QStringLiteral("总经理加奖"));
     QCOMPARE(m_event->endingLevel(), 1);
@@ -456,16 +465,9 @@ void TestPrizeLevels::anInterruptionChangesNoButtonAndNoEnd()
     }
     const QString before = buttonsAndEnd();
 
-    m_event.reset(); // killed here: the files as they are
-    const auto unfinished = Record::findUnfinished(m_dir->path());
-    QVERIFY(unfinished);
-    m_event = std::make_unique<DrawEvent>();
-    Roster::Pool pool;
-    pool.entries = BareEvent::people(setup.people);
-    pool.accepted = pool.entries;
-    QVERIFY(m_event->record.continueEvent(*unfinished, pool.entries));
-    m_event->continueFrom(*unfinished, std::move(pool), {});
-    m_event->unlock();
+    continueAfterKill(setup.people); // killed here: the files as they are
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(buttonsAndEnd(), before);
 }
 
