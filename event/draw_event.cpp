@@ -744,7 +744,6 @@ void DrawEvent::continueFrom(const Record::UnfinishedEvent &event, Roster::Pool 
     m_addedFirst = m_continuedOpen.addedFirst;
     qint16 *const configured[] = {&c1, &c2, &c3};
     qint16 *const perRound[] = {&n1, &n2, &n3};
-    levelInProgress = 0;
     for (const int level : m_order) {
         const qint16 c = event.history.configuredRounds(level);
         const int drawn = event.history.roundsDrawn(level);
@@ -753,8 +752,6 @@ void DrawEvent::continueFrom(const Record::UnfinishedEvent &event, Roster::Pool 
             *perRound[level - 1] = start.winnersPerRound(level);
         }
         roundsLeft(level) = qint16(c - drawn);
-        if (drawn > 0 && drawn < c)
-            levelInProgress = level;
     }
 
     // The last counted round as it stands, for the stage after the unlock. Its last stop's names

@@ -125,7 +125,6 @@ public:
     Record::EventRecord record;
     std::vector<qint32> poolOrigin; // each pool entry's position in the pool as loaded
     std::vector<quint8> mayWin;     // by loaded position: the levels each may win; empty: all
-    int levelInProgress = 0;        // a continued event's level begun and not finished
     bool continued = false;         // this run continues an interrupted event
     bool lastStopWasRedraw = false; // of the continued event, before the interruption
     std::vector<qint32> lastPicks;  // the pool indices the last tick showed
