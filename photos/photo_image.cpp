@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <cmath>
+#include <functional>
 
 #include "roster/photo_folder.h"
 
@@ -62,10 +63,12 @@ QString whyUnreadable(const QString &path, qint64 size)
     return QString();
 }
 
-QImage decodeForCell(const QString &path, const QSize &cell)
+namespace {
+
+// The photo decoded upright (its EXIF orientation honoured) at the size `sizeFor` gives for its
+// upright size, scaled by the reader, never whole; null for a photo unreadable or too large.
+QImage readUpright(const QString &path, const std::function<QSize(QSize)> &sizeFor)
 {
-    if (cell.isEmpty())
-        return QImage();
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
@@ -76,13 +79,27 @@ QImage decodeForCell(const QString &path, const QSize &cell)
     // The reader scales the image as stored, then turns it as its EXIF orientation says.
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
     const QSize upright = turned ? stored.transposed() : stored;
-    const double scale = std::min(1.0, std::max(double(cell.width()) / upright.width(),
-                                                double(cell.height()) / upright.height()));
-    const QSize scaled(std::max(1, int(std::ceil(upright.width() * scale))),
-                       std::max(1, int(std::ceil(upright.height() * scale))));
-    reader.setScaledSize(turned ? scaled.transposed() : scaled);
+    const QSize wanted = sizeFor(upright);
+    reader.setScaledSize(turned ? wanted.transposed() : wanted);
     QImage image;
     if (!reader.read(&image) || image.isNull())
+        return QImage();
+    return image;
+}
+
+} // namespace
+
+QImage decodeForCell(const QString &path, const QSize &cell)
+{
+    if (cell.isEmpty())
+        return QImage();
+    const QImage image = readUpright(path, [&cell](QSize upright) {
+        const double scale = std::min(1.0, std::max(double(cell.width()) / upright.width(),
+                                                    double(cell.height()) / upright.height()));
+        return QSize(std::max(1, int(std::ceil(upright.width() * scale))),
+                     std::max(1, int(std::ceil(upright.height() * scale))));
+    });
+    if (image.isNull())
         return QImage();
     // The cell's shape out of the upright image: centred across, a quarter of the spare height
     // above, as a face sits in the upper middle of a portrait.
@@ -103,21 +120,10 @@ QImage decodeToFit(const QString &path, const QSize &box)
 {
     if (box.isEmpty())
         return QImage();
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    const QSize stored = reader.size();
-    if (!stored.isValid() || stored.isEmpty() ||
-        qint64(stored.width()) * stored.height() > PhotoFolder::kMaxPixels)
-        return QImage();
-    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-    const QSize upright = turned ? stored.transposed() : stored;
-    const QSize fitted = upright.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    reader.setScaledSize(turned ? fitted.transposed() : fitted);
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
-        return QImage();
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage image = readUpright(path, [&box](QSize upright) {
+        return upright.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    });
+    return image.isNull() ? QImage() : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace PhotoImage
