@@ -9,27 +9,19 @@ namespace PresenterRule {
 
 namespace {
 
-// The open levels a click would start, and why each of the others would not.
-struct LevelChoice
+// Why each open level cannot start: "三等奖：已签到的人不够一轮：需要 5 人，还有 2 人".
+QStringList whyNoLevelStarts(const DrawEvent &event)
 {
-    QStringList startable;
-    QStringList refused; // "三等奖：已签到的人不够一轮：需要 5 人，还有 2 人"
-};
-
-LevelChoice levelChoice(const DrawEvent &event)
-{
-    LevelChoice choice;
+    QStringList refused;
     for (const int flag : event.levels()) {
         const int button = DrawEvent::levelButton(flag);
         if (!event.isEnabled(button))
             continue;
         const PressAnswer answer = event.answer(button, PressFrom::NextStep);
         if (answer.reason == PressAnswer::Reason::TooFewPeople)
-            choice.refused.append(event.levelName(flag) + QStringLiteral("：") + answer.why);
-        else
-            choice.startable.append(event.levelName(flag));
+            refused.append(event.levelName(flag) + QStringLiteral("：") + answer.why);
     }
-    return choice;
+    return refused;
 }
 
 // "第 2/3 轮": the round a start begins, or the one rolling now.
@@ -92,16 +84,8 @@ QString presenterLine(const DrawEvent &event, const Situation &situation)
         return QStringLiteral("翻页笔暂停：") + situation.windowInFront + QStringLiteral("在前");
     case Outcome::StageUnseen:
         return QStringLiteral("翻页笔暂停：投影已断开");
-    case Outcome::ChooseLevel: {
-        // A level that cannot start is never offered.
-        const qsizetype startable = levelChoice(event).startable.size();
-        if (startable == 0)
-            return QStringLiteral("翻页笔暂停：") + nextStep(event, situation);
-        return (startable == 1   ? QStringLiteral("一个")
-                : startable == 2 ? QStringLiteral("两个")
-                                 : QStringLiteral("三个")) +
-               QStringLiteral("奖项可选，请用鼠标选择");
-    }
+    case Outcome::ChooseLevel:
+        return QStringLiteral("翻页笔暂停：") + nextStep(event, situation);
     case Outcome::Refused:
         return QStringLiteral("翻页笔暂停：") + answer.why;
     case Outcome::Nothing:
@@ -136,17 +120,8 @@ QString nextStep(const DrawEvent &event, Situation situation)
         return QStringLiteral("完成或取消补抽");
     case Outcome::StageUnseen:
         return QStringLiteral("投影已断开：请接好投影线，或用鼠标点按钮（会先确认）");
-    case Outcome::ChooseLevel: {
-        // Only the levels that can start are offered; the others say why not.
-        const LevelChoice choice = levelChoice(event);
-        QStringList parts;
-        if (!choice.startable.isEmpty()) {
-            parts.append(QStringLiteral("选择奖项（") +
-                         choice.startable.join(QStringLiteral("、")) + QStringLiteral("）"));
-        }
-        parts.append(choice.refused);
-        return parts.join(QStringLiteral("；"));
-    }
+    case Outcome::ChooseLevel:
+        return whyNoLevelStarts(event).join(QStringLiteral("；"));
     case Outcome::Refused:
         return answer.why;
     case Outcome::NotInFront:

@@ -22,7 +22,7 @@ enum class Outcome {
     NotInFront,   // another program has the keyboard
     WindowInFront,
     StageUnseen, // the hall cannot see the stage: only the mouse starts or stops
-    ChooseLevel, // more than one level is open
+    ChooseLevel, // no open level can start: the operator chooses what to do
     Refused,     // the event refuses the press: `why` says why (too few checked in, a question)
     Nothing,     // no step of the draw is the presenter's now
 };

@@ -26,7 +26,7 @@ struct PressAnswer
         HeldByRedraw,   // the 补抽 window waits for its answer
         HeldByQuestion, // a question to the operator is open
         StageUnseen,    // the hall cannot see the stage: only the mouse starts or stops
-        ChooseLevel,    // more than one level is open: the mouse chooses
+        ChooseLevel,    // no open level can start: the operator chooses what to do
         TooFewPeople,   // the level's pool, or those checked in, cannot fill a round
         TooSoon,        // a stop within the roll's first half second: the roll goes on
         NotSaved,       // the stop's record never reached the disk
