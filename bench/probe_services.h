@@ -17,6 +17,7 @@ class PickRoster : public FileDialogService
 public:
     explicit PickRoster(QString path) : m_path(std::move(path)) {}
     QString openFileName(const Request &) override { return m_path; }
+    QString existingDirectory(const Request &) override { return QString(); }
 
 private:
     QString m_path;

@@ -4,6 +4,7 @@
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -195,6 +196,16 @@ void ConsoleWindow::buildControls()
     form->addRow(QStringLiteral("名单中剩余人数："), m_pool);
     form->addRow(QStringLiteral("名单 SHA-256（前 16 位）："), m_fingerprint);
     form->addRow(QStringLiteral("记录校验码："), m_recordCode);
+    // The winners' photos: the folder the next roster load surveys, changeable until the draw.
+    auto *photoRow = new QHBoxLayout;
+    m_photoFolder = valueLabel(QStringLiteral("照片文件夹"), facts);
+    m_photoFolder->setWordWrap(true);
+    m_choosePhotoFolder = new QPushButton(QStringLiteral("选择…"), facts);
+    m_choosePhotoFolder->setObjectName(QStringLiteral("选择照片文件夹"));
+    connect(m_choosePhotoFolder, &QPushButton::clicked, this, &ConsoleWindow::photoFolderRequested);
+    photoRow->addWidget(m_photoFolder, 1);
+    photoRow->addWidget(m_choosePhotoFolder);
+    form->addRow(QStringLiteral("照片文件夹："), photoRow);
     middle->addWidget(facts);
     middle->addStretch();
     columns->addLayout(middle, 6);
@@ -404,6 +415,14 @@ void ConsoleWindow::refresh()
     m_pool->setText(summary.poolSize);
     m_fingerprint->setText(summary.fingerprint);
     m_recordCode->setText(summary.recordCode);
+    // Once the draw began the folder is the event's and no longer changes: not read again.
+    const bool folderOpen = m_event.rollNumber == 0 && !m_event.continued;
+    if (folderOpen || m_photoFolder->text().isEmpty()) {
+        const QString folder = m_stage.photoFolder ? m_stage.photoFolder() : QString();
+        m_photoFolder->setText(folder.isEmpty() ? QStringLiteral("（不使用照片）")
+                                                : QDir::toNativeSeparators(folder));
+    }
+    m_choosePhotoFolder->setEnabled(folderOpen);
     m_commitment->setText(summary.commitment);
     m_secret->setText(summary.secret);
     m_publicNumbers->setEnabled(m_event.publicNumbersOpen());

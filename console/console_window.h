@@ -35,6 +35,7 @@ public:
         QWidget *window = nullptr;                           // previewed
         std::function<QString(int)> prizeName;               // a level's prize
         std::function<PresenterRule::Situation()> situation; // where the keyboard is
+        std::function<QString()> photoFolder;                // the next load's; empty: none
     };
     ConsoleWindow(DrawEvent &event, StageView stage, QWidget *parent = nullptr);
 
@@ -65,6 +66,8 @@ signals:
     void checkInByHandRequested();
     // "临时加奖…" was clicked.
     void addedLevelRequested();
+    // The photo folder's "选择…" was clicked.
+    void photoFolderRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -108,6 +111,8 @@ private:
     QPushButton *m_next = nullptr;
     QLabel *m_preview = nullptr;
     QLabel *m_roster = nullptr;
+    QLabel *m_photoFolder = nullptr;
+    QPushButton *m_choosePhotoFolder = nullptr;
     QLabel *m_pool = nullptr;
     QLabel *m_fingerprint = nullptr;
     QLabel *m_recordCode = nullptr;

@@ -102,6 +102,7 @@ void ScreenArrangement::arrange()
         view.window = stage;
         view.prizeName = [stage](int flag) { return stage->prizeName(flag); };
         view.situation = [stage] { return stage->presenterSituation(); };
+        view.photoFolder = [stage] { return stage->photoFolderToUse(); };
         m_console = std::make_unique<ConsoleWindow>(stage->event(), view);
         m_operatorWindows->setConsole(m_console.get());
         stage->presenterKeys()->addWindow(m_console.get());
@@ -115,6 +116,9 @@ void ScreenArrangement::arrange()
                 &MainForm::openPublicNumbers);
         connect(m_console.get(), &ConsoleWindow::addedLevelRequested, stage,
                 &MainForm::openAddedLevel);
+        connect(m_console.get(), &ConsoleWindow::photoFolderRequested, stage,
+                &MainForm::choosePhotoFolder);
+        connect(stage, &MainForm::photoFolderChanged, m_console.get(), &ConsoleWindow::refresh);
         connect(m_console.get(), &ConsoleWindow::checkInByHandRequested, this, [this] {
             if (m_hall.byHand)
                 m_hall.byHand(m_console.get());

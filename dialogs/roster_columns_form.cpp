@@ -118,6 +118,9 @@ RosterColumnsForm::RosterColumnsForm(RosterSheet::Table table, Roster::Source::K
     m_groupColumn->setObjectName(QStringLiteral("类别列"));
     form->addRow(QStringLiteral("工号列（不可重复）："), m_idColumn);
     form->addRow(QStringLiteral("类别列："), m_groupColumn);
+    m_photoColumn = new QComboBox(this);
+    m_photoColumn->setObjectName(QStringLiteral("照片列"));
+    form->addRow(QStringLiteral("照片列（照片的文件名）："), m_photoColumn);
     m_example = new QLabel(this);
     m_example->setObjectName(QStringLiteral("示例"));
     form->addRow(QStringLiteral("舞台上显示为："), m_example);
@@ -207,6 +210,7 @@ void RosterColumnsForm::showColumns(const Roster::Source &start)
     const QSignalBlocker blockText(m_textColumns);
     const QSignalBlocker blockId(m_idColumn);
     const QSignalBlocker blockGroup(m_groupColumn);
+    const QSignalBlocker blockPhoto(m_photoColumn);
     m_textColumns->clear();
     for (int c = 0; c < columns; ++c) {
         auto *item = new QListWidgetItem(columnName(header, c), m_textColumns);
@@ -215,6 +219,7 @@ void RosterColumnsForm::showColumns(const Roster::Source &start)
     }
     fillColumnChoice(m_idColumn, header, start.idColumn);
     fillColumnChoice(m_groupColumn, header, start.groupColumn);
+    fillColumnChoice(m_photoColumn, header, start.photoColumn);
     groupColumnChosen();
 }
 
@@ -379,6 +384,7 @@ Roster::Source RosterColumnsForm::chosenSource() const
     }
     source.idColumn = m_idColumn->currentData().toInt();
     source.groupColumn = m_groupColumn->currentData().toInt();
+    source.photoColumn = m_photoColumn->currentData().toInt();
     return source;
 }
 

@@ -76,6 +76,7 @@ private:
     QListWidget *m_textColumns = nullptr;
     QComboBox *m_idColumn = nullptr;
     QComboBox *m_groupColumn = nullptr;
+    QComboBox *m_photoColumn = nullptr;
     QTableWidget *m_eligibility = nullptr;
     QLabel *m_example = nullptr;
     QPushButton *m_ok = nullptr;

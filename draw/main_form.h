@@ -133,12 +133,20 @@ public:
     // The photo folder of this event (照片 in the program folder unless another is set), its
     // survey at the roster's load, and the loader of the winners' photos.
     void setPhotoFolder(const QString &folder) { m_photoFolderChoice = folder; }
+    // The folder the next roster load surveys: the one chosen, else the settings file's, else
+    // 照片 in the program folder; empty when that folder does not exist.
+    QString photoFolderToUse() const;
+    // F5 and the console's 选择…: the folder dialog, the choice kept in the settings file. Only
+    // before the first roll; a roster already read takes it when it is read again.
+    void choosePhotoFolder();
     const PhotoFolder::Report &photoReport() const { return m_photoReport; }
     PhotoLoader *photoLoader() const { return m_photoLoader; }
 
 signals:
     // F2: 签到与遥控, for the operator of a stage without a console.
     void checkInWindowRequested();
+    // The operator chose another photo folder (the console shows it).
+    void photoFolderChanged();
 
 public slots:
     void Command1_Click();
@@ -197,9 +205,9 @@ private:
     void onStopNotRecorded();
     void onEventEnded();
     // Winners' photos: surveyed before the event, shown beside the names after a stop.
-    QString photoFolderToUse() const;
     void surveyPhotos(const QString &folder, const QStringList &entries,
-                      const Roster::PackedTexts &ids, const QString &recordedFingerprint);
+                      const Roster::PackedTexts &ids, const Roster::PackedTexts &photoNames,
+                      const QString &recordedFingerprint);
     void showWinnerPhotos();
     void clearWinnerPhotos();
     // The level's prize picture beside the names, from its roll to the next; the names keep

@@ -38,6 +38,11 @@ void MainForm::keyPressEvent(QKeyEvent *event)
         emit checkInWindowRequested();
         return;
     }
+    // F5: 照片文件夹, likewise.
+    if (event->key() == Qt::Key_F5 && !event->isAutoRepeat()) {
+        choosePhotoFolder();
+        return;
+    }
     // F4: 临时加奖, likewise.
     if (event->key() == Qt::Key_F4 && !event->isAutoRepeat()) {
         openAddedLevel();

@@ -10,18 +10,58 @@
 #include "draw/names_label.h"
 #include "photos/photo_loader.h"
 #include "photos/photo_survey.h"
+#include "platform/gui/file_dialog.h"
+#include "platform/gui/message_box.h"
+#include "settings/rwini.h"
 
 QString MainForm::photoFolderToUse() const
 {
-    const QString folder = m_photoFolderChoice.isEmpty()
-                               ? mstrPath + PhotoFolder::defaultFolderName()
-                               : m_photoFolderChoice;
+    QString folder = m_photoFolderChoice;
+    if (folder.isEmpty()) {
+        folder = PhotoFolder::resolved(
+            mstrPath, PeekIni(PhotoFolder::settingsSection(), PhotoFolder::settingsKey()));
+    }
+    if (folder.isEmpty())
+        folder = mstrPath + PhotoFolder::defaultFolderName();
     const QFileInfo info(folder);
     return info.isDir() ? info.absoluteFilePath() : QString();
 }
 
+void MainForm::choosePhotoFolder()
+{
+    if (m_event->rollNumber > 0 || m_event->continued) {
+        showMessage(QStringLiteral("抽奖已经开始，照片文件夹不能再更换。"));
+        return;
+    }
+    FileDialogService::Request request;
+    const QString current = photoFolderToUse();
+    request.startDirectory = current.isEmpty() ? mstrPath : current;
+    const QString chosen = FileDialogService::current().existingDirectory(request);
+    if (chosen.isEmpty())
+        return; // cancelled: the folder stays as it was
+    if (!QFileInfo(chosen).isDir()) {
+        showMessage(QStringLiteral("这不是文件夹：") + chosen +
+                    QStringLiteral("\n照片文件夹没有更换。"));
+        return;
+    }
+    m_photoFolderChoice = QFileInfo(chosen).absoluteFilePath();
+    const QString shown = QDir::toNativeSeparators(m_photoFolderChoice);
+    // Kept for the next start too; a failed write still leaves the choice for this run.
+    const bool saved = WriteIni(PhotoFolder::settingsSection(), PhotoFolder::settingsKey(),
+                                PhotoFolder::storedForm(mstrPath, m_photoFolderChoice));
+    QString text = QStringLiteral("照片文件夹：") + shown;
+    text += m_event->str2.isEmpty()
+                ? QStringLiteral("\n读取验证数据时会检查照片。")
+                : QStringLiteral("\n请重新读取验证数据，这次抽奖才会使用这些照片。");
+    if (!saved)
+        text += QStringLiteral("\n设置文件无法写入：下次启动程序时需要重新选择。");
+    showMessage(text);
+    emit photoFolderChanged();
+}
+
 void MainForm::surveyPhotos(const QString &folder, const QStringList &entries,
-                            const Roster::PackedTexts &ids, const QString &recordedFingerprint)
+                            const Roster::PackedTexts &ids, const Roster::PackedTexts &photoNames,
+                            const QString &recordedFingerprint)
 {
     m_photoReport = PhotoFolder::Report();
     clearWinnerPhotos();
@@ -38,7 +78,7 @@ void MainForm::surveyPhotos(const QString &folder, const QStringList &entries,
     if (folder.isEmpty())
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    m_photoReport = PhotoSurvey::survey(folder, entries, ids);
+    m_photoReport = PhotoSurvey::survey(folder, entries, ids, photoNames);
     QGuiApplication::restoreOverrideCursor();
 
     QString summary = QStringLiteral("照片：名单 %1 人，有照片 %2 人，没有照片 %3 人；"
@@ -47,7 +87,7 @@ void MainForm::surveyPhotos(const QString &folder, const QStringList &entries,
                           .arg(m_photoReport.matched)
                           .arg(m_photoReport.missing.size())
                           .arg(m_photoReport.strays.size())
-                          .arg(m_photoReport.duplicates.size())
+                          .arg(m_photoReport.duplicates.size() + m_photoReport.shared.size())
                           .arg(m_photoReport.unreadable.size());
     if (!recordedFingerprint.isEmpty() && recordedFingerprint != m_photoReport.fingerprint)
         summary =

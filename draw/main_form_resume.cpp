@@ -100,6 +100,7 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
     Roster::Pool pool;
     QStringList groups;
     Roster::PackedTexts ids;
+    Roster::PackedTexts photoNames;
     if (start.source.isSheet()) {
         RosterSheet::Pool sheet = RosterSheet::poolOf(*bytes, start.source);
         if (!sheet.error.isEmpty()) {
@@ -110,6 +111,7 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
         pool.accepted = std::move(sheet.entries);
         groups = std::move(sheet.groups);
         ids = std::move(sheet.ids);
+        photoNames = std::move(sheet.photos);
     } else {
         pool = Roster::buildPool(*bytes);
     }
@@ -160,7 +162,7 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
     QString photos;
     if (!start.photoFolder.isEmpty())
         photos = QFileInfo(start.photoFolder).isDir() ? start.photoFolder : photoFolderToUse();
-    surveyPhotos(photos, pool.entries, ids, start.photoSha256);
+    surveyPhotos(photos, pool.entries, ids, photoNames, start.photoSha256);
     const QStringList captionLines = pool.accepted;
     m_event->continueFrom(event, std::move(pool), groups, std::move(ids));
     scrollRosterLines(captionLines);

@@ -109,6 +109,7 @@ void MainForm::readRoster()
     Roster::PrizeRules rules;
     QStringList groups;
     Roster::PackedTexts ids;
+    Roster::PackedTexts photoNames;
     // A sheet of only blank lines holds nobody, as an empty .vok: refused below.
     auto blankText = [&bytes] {
         const QString text = TextCodec::decode(*bytes);
@@ -126,6 +127,7 @@ void MainForm::readRoster()
         pool.accepted = sheet->pool.entries;
         groups = sheet->pool.groups;
         ids = sheet->pool.ids;
+        photoNames = sheet->pool.photos;
     }
     // A roster of nobody is refused before any file of the event is made.
     if (pool.entries.isEmpty()) {
@@ -159,7 +161,7 @@ void MainForm::readRoster()
     start.extraLevels = plan.extras;
     start.order = plan.order;
     // The photo folder, surveyed before the event; its fingerprint joins the record.
-    surveyPhotos(photoFolderToUse(), pool.entries, ids, QString());
+    surveyPhotos(photoFolderToUse(), pool.entries, ids, photoNames, QString());
     if (!m_photoReport.folder.isEmpty()) {
         start.photoFolder = m_photoReport.folder;
         start.photoSha256 = m_photoReport.fingerprint;

@@ -8,7 +8,9 @@
 namespace PhotoSurvey {
 
 // The folder's files matched to the roster, each photo's header read (never its pixels).
+// `photoNames`: a sheet's photo column, each entry's cell (see PhotoFolder::survey).
 PhotoFolder::Report survey(const QString &folder, const QStringList &entries,
-                           const Roster::PackedTexts &ids);
+                           const Roster::PackedTexts &ids,
+                           const Roster::PackedTexts &photoNames = {});
 
 } // namespace PhotoSurvey

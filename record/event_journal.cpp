@@ -88,14 +88,18 @@ QJsonObject sheetObject(const Roster::Source &source, const Roster::PrizeRules &
     QJsonArray text;
     for (int c : source.textColumns)
         text.append(c);
-    return QJsonObject{{QStringLiteral("kind"), Roster::kindName(source.kind)},
-                       {QStringLiteral("sheet"), source.sheet},
-                       {QStringLiteral("sheet_name"), source.sheetName},
-                       {QStringLiteral("header_row"), source.headerRow},
-                       {QStringLiteral("text_columns"), text},
-                       {QStringLiteral("id_column"), source.idColumn},
-                       {QStringLiteral("group_column"), source.groupColumn},
-                       {QStringLiteral("not_eligible"), RosterChoices::rulesObject(rules)}};
+    QJsonObject sheet{{QStringLiteral("kind"), Roster::kindName(source.kind)},
+                      {QStringLiteral("sheet"), source.sheet},
+                      {QStringLiteral("sheet_name"), source.sheetName},
+                      {QStringLiteral("header_row"), source.headerRow},
+                      {QStringLiteral("text_columns"), text},
+                      {QStringLiteral("id_column"), source.idColumn},
+                      {QStringLiteral("group_column"), source.groupColumn},
+                      {QStringLiteral("not_eligible"), RosterChoices::rulesObject(rules)}};
+    // Only a sheet that names photos says so: every other record stays as it always was.
+    if (source.photoColumn >= 0)
+        sheet.insert(QStringLiteral("photo_column"), source.photoColumn);
+    return sheet;
 }
 
 std::optional<std::pair<Roster::Source, Roster::PrizeRules>> sheetFrom(const QJsonValue &value)
@@ -112,12 +116,15 @@ std::optional<std::pair<Roster::Source, Roster::PrizeRules>> sheetFrom(const QJs
     const auto sheet = readWhole(o, "sheet", 0, 65535);
     const auto id = readWhole(o, "id_column", -1, 16383);
     const auto group = readWhole(o, "group_column", -1, 16383);
+    const auto photo = o.contains(QStringLiteral("photo_column"))
+                           ? readWhole(o, "photo_column", 0, 16383)
+                           : std::optional<qint64>(-1);
     // A record without a header row takes the sheet's first row with text as its header.
     const auto header = o.contains(QStringLiteral("header_row"))
                             ? readWhole(o, "header_row", 0, 1048576)
                             : std::optional<qint64>(0);
     const auto rules = RosterChoices::rulesFrom(o.value(QStringLiteral("not_eligible")));
-    if (!sheet || !id || !group || !header || !rules ||
+    if (!sheet || !id || !group || !photo || !header || !rules ||
         !o.value(QStringLiteral("sheet_name")).isString())
         return std::nullopt;
     source.sheet = int(*sheet);
@@ -125,6 +132,7 @@ std::optional<std::pair<Roster::Source, Roster::PrizeRules>> sheetFrom(const QJs
     source.sheetName = o.value(QStringLiteral("sheet_name")).toString();
     source.idColumn = int(*id);
     source.groupColumn = int(*group);
+    source.photoColumn = int(*photo);
     const QJsonArray text = o.value(QStringLiteral("text_columns")).toArray();
     for (const QJsonValue &v : text) {
         const auto c = v.isDouble() ? wholeNumber(v.toDouble()) : std::nullopt;
@@ -694,6 +702,7 @@ QString rulesFingerprint(const Roster::Source &source, const Roster::PrizeRules 
     // Row 0 and row 1 both name the sheet's first row as the header.
     Roster::Source canonical = source;
     canonical.headerRow = std::max(1, source.headerRow);
+    canonical.photoColumn = -1; // the photos shown decide nobody's prize
     return sha256Hex(QJsonDocument(sheetObject(canonical, sorted)).toJson(QJsonDocument::Compact));
 }
 

@@ -180,6 +180,8 @@ void describeSheet(Check &check, const Roster::Source &source, const QStringList
     columns +=
         QStringLiteral("；类别列：") +
         (source.groupColumn < 0 ? QStringLiteral("无") : columnNames(header, {source.groupColumn}));
+    if (source.photoColumn >= 0)
+        columns += QStringLiteral("；照片列：") + columnNames(header, {source.photoColumn});
     check.say(columns);
     if (source.headerRow > 1) // rows above the header are no people
         check.say(QStringLiteral("标题行：第 %1 行").arg(source.headerRow));

@@ -16,6 +16,34 @@ QString defaultFolderName()
     return QStringLiteral("照片");
 }
 
+QString settingsSection()
+{
+    return QStringLiteral("照片");
+}
+
+QString settingsKey()
+{
+    return QStringLiteral("文件夹");
+}
+
+QString storedForm(const QString &programDir, const QString &folder)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString relative = QDir(programDir).relativeFilePath(absolute);
+    if (relative.isEmpty() || relative == u"." || relative.startsWith(QStringLiteral("..")) ||
+        QDir::isAbsolutePath(relative))
+        return QDir::toNativeSeparators(absolute);
+    return QDir::toNativeSeparators(relative);
+}
+
+QString resolved(const QString &programDir, const QString &stored)
+{
+    const QString path = QDir::fromNativeSeparators(stored.trimmed());
+    if (path.isEmpty())
+        return QString();
+    return QDir::cleanPath(QDir(programDir).absoluteFilePath(path));
+}
+
 QList<File> listFiles(const QString &folder)
 {
     QList<File> files;
@@ -58,8 +86,29 @@ QString fingerprintOf(const QList<File> &files)
     return QString::fromLatin1(hash.result().toHex());
 }
 
+namespace {
+
+// The file a sheet's cell names: its last path part (HR may write "照片\\A001.jpg"), looked up
+// by its whole name, else by its name without an extension when the cell has none.
+QString namedFile(QStringView cell, const QHash<QString, QString> &byName,
+                  const QMap<QString, QStringList> &byKey)
+{
+    const qsizetype slash = std::max(cell.lastIndexOf(u'/'), cell.lastIndexOf(u'\\'));
+    const QStringView name = cell.mid(slash + 1).trimmed();
+    if (name.isEmpty())
+        return QString();
+    const QString exact = byName.value(name.toString().toCaseFolded());
+    if (!exact.isEmpty() || hasPhotoExtension(name.toString()))
+        return exact;
+    const auto found = byKey.constFind(CheckInIdentity::fold(name));
+    return found == byKey.constEnd() ? QString() : found->constFirst();
+}
+
+} // namespace
+
 Report survey(const QString &folder, const QList<File> &files, const QStringList &entries,
-              const Roster::PackedTexts &ids, const Check &check)
+              const Roster::PackedTexts &ids, const Check &check,
+              const Roster::PackedTexts &photoNames)
 {
     Report report;
     report.folder = folder;
@@ -68,6 +117,7 @@ Report survey(const QString &folder, const QList<File> &files, const QStringList
 
     // The readable photos by the person their name says, in name order.
     QMap<QString, QStringList> byKey;
+    QHash<QString, QString> byName; // case folded → the readable photo's name
     const QDir dir(folder);
     for (const File &file : files) {
         if (!hasPhotoExtension(file.name)) {
@@ -80,14 +130,33 @@ Report survey(const QString &folder, const QList<File> &files, const QStringList
             report.unreadable.append(file.name + QStringLiteral("：") + why);
             continue;
         }
+        byName.insert(file.name.toCaseFolded(), file.name);
         const QString key = personKey(file.name);
         if (!key.isEmpty())
             byKey[key].append(file.name);
     }
 
     const bool withIds = ids.size() == entries.size() && !ids.isEmpty();
+    const bool withNames = photoNames.size() == entries.size() && !photoNames.isEmpty();
     QSet<QString> claimed;
+    QSet<QString> claimedFiles;          // named by a sheet's cell
+    QMap<QString, QStringList> namedFor; // a named file → the people whose cell names it
     for (qsizetype k = 0; k < entries.size(); ++k) {
+        const QStringView cell = withNames ? photoNames.at(k).trimmed() : QStringView();
+        if (!cell.isEmpty()) {
+            const QString file = namedFile(cell, byName, byKey);
+            if (file.isEmpty()) {
+                report.missing.append(entries[k] +
+                                      QStringLiteral("（表中的照片 %1 不在文件夹里或无法读取）")
+                                          .arg(cell.toString()));
+                continue;
+            }
+            report.photoOf.insert(k, file);
+            ++report.matched;
+            claimedFiles.insert(file);
+            namedFor[file].append(entries[k]);
+            continue;
+        }
         const QString id =
             withIds ? CheckInIdentity::fold(ids.at(k)) : CheckInIdentity::fromText(entries[k]).id;
         const auto found = id.isEmpty() ? byKey.constEnd() : byKey.constFind(id);
@@ -101,10 +170,19 @@ Report survey(const QString &folder, const QList<File> &files, const QStringList
         claimed.insert(id);
     }
     for (auto it = byKey.constBegin(); it != byKey.constEnd(); ++it) {
-        if (!claimed.contains(it.key()))
-            report.strays.append(*it);
-        else if (it->size() > 1)
-            report.duplicates.append(it->join(QStringLiteral("、")));
+        if (claimed.contains(it.key())) {
+            if (it->size() > 1)
+                report.duplicates.append(it->join(QStringLiteral("、")));
+            continue;
+        }
+        for (const QString &file : *it) {
+            if (!claimedFiles.contains(file))
+                report.strays.append(file);
+        }
+    }
+    for (auto it = namedFor.constBegin(); it != namedFor.constEnd(); ++it) {
+        if (it->size() > 1)
+            report.shared.append(it.key() + QStringLiteral("：") + it->join(QStringLiteral("、")));
     }
     return report;
 }
@@ -126,6 +204,7 @@ QString Report::text() const
     section(QStringLiteral("没有照片的人"), missing);
     section(QStringLiteral("对不上任何人的照片"), strays);
     section(QStringLiteral("一人有两张照片（使用第一张）"), duplicates);
+    section(QStringLiteral("表中写给了多人的照片"), shared);
     section(QStringLiteral("无法读取的文件"), unreadable);
     return out;
 }

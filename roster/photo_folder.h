@@ -17,6 +17,14 @@ namespace PhotoFolder {
 inline constexpr qint64 kMaxPixels = 50'000'000;
 // The folder taken when the operator chooses none, in the program folder.
 QString defaultFolderName(); // "照片"
+// The operator's choice in the settings file: section "照片", key "文件夹".
+QString settingsSection();
+QString settingsKey();
+// A chosen folder as the settings file keeps it: relative to the program folder when inside it,
+// so that the program folder still moves to another PC as a whole.
+QString storedForm(const QString &programDir, const QString &folder);
+// The folder a stored form names, absolute; the program folder's when the form is relative.
+QString resolved(const QString &programDir, const QString &stored);
 
 // A regular file of the folder (not its subfolders), by name.
 struct File
@@ -44,8 +52,9 @@ struct Report
     QStringList missing;            // the entries without a photo, in roster order
     QStringList strays;             // photos whose name is no one's ID
     QStringList duplicates;         // "A001.jpg、a001.png": two photos for one person
-    QStringList unreadable;         // "name：why"
-    QString fingerprint;            // hex SHA-256 of the files' names and sizes
+    QStringList shared;     // "A001.jpg：张三、李四": one photo the sheet gives to two
+    QStringList unreadable; // "name：why"
+    QString fingerprint;    // hex SHA-256 of the files' names and sizes
 
     // The report as the operator reads it before the event.
     QString text() const;
@@ -53,8 +62,12 @@ struct Report
 
 // Matches the folder's files to the roster's people. `entries`: the pool as loaded; `ids`: each
 // entry's ID cell (a sheet's ID column), or empty to take each entry's first word (a .vok line).
+// `photoNames`: each entry's cell of a sheet's photo column, or empty without one; a person
+// whose cell names a file has that file (any case, the extension may be left out), a person
+// whose cell is blank is matched by the ID.
 Report survey(const QString &folder, const QList<File> &files, const QStringList &entries,
-              const Roster::PackedTexts &ids, const Check &check);
+              const Roster::PackedTexts &ids, const Check &check,
+              const Roster::PackedTexts &photoNames = {});
 
 // The fingerprint of a folder's files as `survey` makes it.
 QString fingerprintOf(const QList<File> &files);

@@ -91,8 +91,10 @@ std::optional<Roster::Source> columnsIn(const QJsonObject &all, const QStringLis
     }
     source.idColumn = o.value(QStringLiteral("id")).toInt(-1);
     source.groupColumn = o.value(QStringLiteral("group")).toInt(-1);
+    source.photoColumn = o.value(QStringLiteral("photo")).toInt(-1);
     source.headerRow = std::max(0, o.value(QStringLiteral("header_row")).toInt(0));
-    if (source.textColumns.isEmpty() || source.idColumn >= columns || source.groupColumn >= columns)
+    if (source.textColumns.isEmpty() || source.idColumn >= columns ||
+        source.groupColumn >= columns || source.photoColumn >= columns)
         return std::nullopt;
     return source;
 }
@@ -135,11 +137,13 @@ bool rememberColumns(const QString &programDir, const QStringList &header,
 {
     // An unreadable file is replaced: what it held is lost already.
     QJsonObject all = readObject(columnsPath(programDir)).value_or(QJsonObject());
-    all.insert(headerKey(header),
-               QJsonObject{{QStringLiteral("text"), intArray(source.textColumns)},
-                           {QStringLiteral("id"), source.idColumn},
-                           {QStringLiteral("group"), source.groupColumn},
-                           {QStringLiteral("header_row"), source.headerRow}});
+    QJsonObject choice{{QStringLiteral("text"), intArray(source.textColumns)},
+                       {QStringLiteral("id"), source.idColumn},
+                       {QStringLiteral("group"), source.groupColumn},
+                       {QStringLiteral("header_row"), source.headerRow}};
+    if (source.photoColumn >= 0) // a choice without photos stays as it always was
+        choice.insert(QStringLiteral("photo"), source.photoColumn);
+    all.insert(headerKey(header), choice);
     return writeObject(columnsPath(programDir), all);
 }
 

@@ -419,6 +419,8 @@ Pool poolOf(const Table &table, const Roster::Source &source)
             ids.insert(id);
             pool.ids.append(id);
         }
+        if (source.photoColumn >= 0)
+            pool.photos.append(cellOf(row, source.photoColumn).trimmed());
         pool.entries.append(entry);
         if (source.groupColumn < 0) {
             pool.groups.append(QString());
@@ -554,6 +556,7 @@ Roster::Source firstChoice(const QStringList &header)
         source.textColumns.append(0);
     std::sort(source.textColumns.begin(), source.textColumns.end());
     source.groupColumn = indexOfAny(header, {u"类别", u"组别", u"类型"});
+    source.photoColumn = indexOfAny(header, {u"照片", u"照片文件", u"相片", u"头像"});
     return source;
 }
 

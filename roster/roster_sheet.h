@@ -76,6 +76,7 @@ struct Pool
     QList<int> leftOut;      // the rows below the header that are nobody (indexes into rows)
     QStringList groups;      // each entry's group ("" without a group column)
     Roster::PackedTexts ids; // each entry's ID cell, when the source has an ID column
+    Roster::PackedTexts photos; // each entry's photo file cell, when the source has a photo column
     QStringList header;      // the sheet's header row
     QString error;           // set when the sheet cannot make a pool (duplicate IDs)
 };

@@ -20,6 +20,7 @@ struct Source
     QList<int> textColumns; // joined by one space, in sheet order: a person's text
     int idColumn = -1;      // whose duplicates are refused; -1 none
     int groupColumn = -1;   // the group that decides who may win which level; -1 none
+    int photoColumn = -1;   // names each person's photo file in the photo folder; -1 none
 
     bool isSheet() const { return kind != Kind::Vok; }
     bool operator==(const Source &) const = default;

@@ -18,6 +18,18 @@ public:
             return QString();
         return dialog.selectedFiles().constFirst();
     }
+
+    QString existingDirectory(const Request &request) override
+    {
+        QFileDialog dialog(nullptr, QString(), request.startDirectory);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        dialog.setOption(QFileDialog::ReadOnly, true);
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
+    }
 };
 
 FileDialogService *installed = nullptr;

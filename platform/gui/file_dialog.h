@@ -15,6 +15,8 @@ public:
     virtual ~FileDialogService() = default;
     // The chosen file's full path; the empty text when the dialog was cancelled.
     virtual QString openFileName(const Request &request) = 0;
+    // The chosen folder's full path; the empty text when cancelled. `filter` is not used.
+    virtual QString existingDirectory(const Request &request) = 0;
 
     static FileDialogService &current();
     static void install(FileDialogService *service);

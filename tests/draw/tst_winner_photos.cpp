@@ -3,16 +3,20 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QImageWriter>
 #include <QLabel>
 #include <QtTest>
 
 #include "dialogs/photo_report_form.h"
+#include "dialogs/roster_columns_form.h"
 #include "draw/names_label.h"
 #include "event/random_pick.h"
 #include "photos/photo_loader.h"
 #include "record/event_journal.h"
+#include "settings/rwini.h"
+#include "support/sheet_files.h"
 #include "support/stage.h"
 
 namespace {
@@ -28,16 +32,20 @@ int personOf(const QString &entry)
     return entry.mid(1, 4).toInt(); // "P0007 名字7"
 }
 
-void writePhotos(const ProgramDir &dir, int people, int everyMissing)
+// Each person's photo in `folder` of the program folder, named by `nameOf(person)`.
+void writePhotos(const ProgramDir &dir, int people, int everyMissing,
+                 const QString &folder = QStringLiteral("照片"),
+                 const std::function<QString(int)> &nameOf = {})
 {
-    QDir(dir.path()).mkdir(QStringLiteral("照片"));
+    QDir(dir.path()).mkpath(folder);
     for (int person = 1; person <= people; ++person) {
         if (everyMissing > 0 && person % everyMissing == 0)
             continue;
         QImage image(300, 400, QImage::Format_RGB32);
         image.fill(colourOf(person));
-        QImageWriter writer(
-            dir.file(QStringLiteral("照片/P%1.jpg").arg(person, 4, 10, QChar(u'0'))), "jpeg");
+        const QString name =
+            nameOf ? nameOf(person) : QStringLiteral("P%1.jpg").arg(person, 4, 10, QChar(u'0'));
+        QImageWriter writer(dir.file(folder + u'/' + name), "jpeg");
         QVERIFY(writer.write(image));
     }
 }
@@ -64,6 +72,9 @@ private slots:
     void continuingFindsThePhotos_data();
     void continuingFindsThePhotos();
     void continuingWithoutTheFolderSaysSo();
+    void aChosenFolderIsSurveyedAndKept();
+    void theFolderStaysOnceTheDrawBegan();
+    void hrSheetNamesEachPhoto();
 
 private:
     void startEvent(int people, int perRound, int everyMissing);
@@ -310,6 +321,97 @@ void TestWinnerPhotos::continuingWithoutTheFolderSaysSo()
     QVERIFY(!winners()->showsPhotos());
     // The event goes on.
     QCOMPARE(m_stage->drawRound(3).size(), 3);
+}
+
+void TestWinnerPhotos::aChosenFolderIsSurveyedAndKept()
+{
+    // HR's folder elsewhere in the program folder; no 照片 beside it.
+    m_dir->writeSettings(1, 1, 1, 1, 2, 3);
+    writePhotos(*m_dir, 30, 0, QStringLiteral("人事部/照片"));
+    const QString path = m_dir->writeRoster(QStringLiteral("名单.vok"), ProgramDir::people(30));
+    m_stage = std::make_unique<Stage>(*m_dir);
+    m_stage->form().resize(1920, 1080);
+    QVERIFY(m_stage->form().photoFolderToUse().isEmpty());
+
+    // F5 on the stage, the folder chosen in the dialog.
+    m_stage->dialog.setNextFileName(m_dir->file(QStringLiteral("人事部/照片")));
+    QTest::keyClick(&m_stage->form(), Qt::Key_F5);
+    QCOMPARE(m_stage->dialog.requests.size(), 1);
+    QVERIFY(m_stage->boxes.texts().last().contains(QStringLiteral("读取验证数据时会检查照片")));
+    QCOMPARE(PeekIni(QStringLiteral("照片"), QStringLiteral("文件夹")),
+             QDir::toNativeSeparators(QStringLiteral("人事部/照片")));
+
+    m_stage->prepare(path);
+    QCOMPARE(m_stage->form().photoReport().matched, 30);
+    QCOMPARE(QDir(m_stage->form().photoReport().folder).dirName(), QStringLiteral("照片"));
+    m_stage->drawRound(3);
+    checkPhotos(0);
+
+    // The next start takes the folder from the settings file.
+    m_stage.reset();
+    m_stage = std::make_unique<Stage>(*m_dir);
+    QCOMPARE(QFileInfo(m_stage->form().photoFolderToUse()).canonicalFilePath(),
+             QFileInfo(m_dir->file(QStringLiteral("人事部/照片"))).canonicalFilePath());
+}
+
+void TestWinnerPhotos::theFolderStaysOnceTheDrawBegan()
+{
+    startEvent(20, 3, 0);
+    // Cancelled: nothing changes, nothing is said.
+    const qsizetype dialogs = m_stage->dialog.requests.size();
+    const qsizetype before = m_stage->boxes.shown.size();
+    QTest::keyClick(&m_stage->form(), Qt::Key_F5);
+    QCOMPARE(m_stage->dialog.requests.size(), dialogs + 1);
+    QCOMPARE(m_stage->boxes.shown.size(), before);
+    QVERIFY(PeekIni(QStringLiteral("照片"), QStringLiteral("文件夹")).isEmpty());
+
+    m_stage->drawRound(3);
+    QTest::keyClick(&m_stage->form(), Qt::Key_F5);
+    QCOMPARE(m_stage->dialog.requests.size(), dialogs + 1); // no dialog once a roll began
+    QCOMPARE(m_stage->boxes.texts().last(), QStringLiteral("抽奖已经开始，照片文件夹不能再更换。"));
+}
+
+void TestWinnerPhotos::hrSheetNamesEachPhoto()
+{
+    // HR's sheet with a column naming each file; the files are named by name, not by 工号.
+    m_dir->writeSettings(1, 1, 1, 1, 2, 3);
+    auto fileOf = [](int person) { return QStringLiteral("员工%1.jpg").arg(person); };
+    writePhotos(*m_dir, 24, 6, QStringLiteral("照片"), fileOf);
+    QList<QStringList> rows = {
+        {QStringLiteral("工号"), QStringLiteral("姓名"), QStringLiteral("照片")}};
+    for (int person = 1; person <= 24; ++person) {
+        rows.append({QStringLiteral("P%1").arg(person, 4, 10, QChar(u'0')),
+                     QStringLiteral("名字%1").arg(person), fileOf(person)});
+    }
+    const QString sheet = m_dir->file(QStringLiteral("名单.xlsx"));
+    SheetFiles::writeXlsx(sheet, rows);
+    m_stage = std::make_unique<Stage>(*m_dir);
+    m_stage->form().resize(1920, 1080);
+    int photoColumn = -2;
+    QVERIFY(m_stage->confirmAndLoadSheet(sheet, [&photoColumn](RosterColumnsForm &form) {
+        // The column is taken by its heading.
+        photoColumn = form.findChild<QComboBox *>(QStringLiteral("照片列"))->currentData().toInt();
+    }));
+    QCOMPARE(photoColumn, 2);
+    const PhotoFolder::Report &report = m_stage->form().photoReport();
+    QCOMPARE(report.matched, 20);
+    QCOMPARE(report.missing.size(), 4);
+    QVERIFY(report.strays.isEmpty());
+    m_stage->unlock();
+    m_stage->drawRound(3);
+    checkPhotos(6);
+
+    // The record names the column; the draw's rules fingerprint does not depend on it.
+    QFile journal(Journal::journalPathFor(m_stage->form().str2));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    QVERIFY(journal.readLine().contains("\"photo_column\":2"));
+
+    // Continued: the record's column finds the same photos.
+    m_stage.reset();
+    m_stage = std::make_unique<Stage>(*m_dir);
+    m_stage->boxes.setNextAnswer(MessageBoxService::Answer::Ok);
+    m_stage->form().offerUnfinishedEvent();
+    QCOMPARE(m_stage->form().photoReport().matched, 20);
 }
 
 QTEST_MAIN(TestWinnerPhotos)

@@ -88,6 +88,11 @@ private slots:
     void survey_data();
     void survey();
     void idColumnOfASheet();
+    void photoColumnOfASheet_data();
+    void photoColumnOfASheet();
+    void chosenFolderKeptInTheSettings_data();
+    void chosenFolderKeptInTheSettings();
+    void webpPhotoIsShown();
     void fingerprintFollowsTheFiles();
     void decodeHonoursExifAndCrops();
     void decodeOfAHostileFileIsNull();
@@ -197,6 +202,116 @@ void TestPhotoFolder::idColumnOfASheet()
     const PhotoFolder::Report report = PhotoSurvey::survey(dir.path(), entries, ids);
     QCOMPARE(report.photoOf.value(0), QStringLiteral("e-17.jpg"));
     QCOMPARE(report.missing, QStringList{QStringLiteral("财务部 赵六")});
+}
+
+void TestPhotoFolder::photoColumnOfASheet_data()
+{
+    QTest::addColumn<QStringList>("cells");   // each person's photo cell; "" blank
+    QTest::addColumn<QStringList>("matched"); // "entry=file"
+    QTest::addColumn<QStringList>("missing");
+    QTest::addColumn<QStringList>("strays");
+    QTest::addColumn<QStringList>("shared");
+
+    // The folder: zhang.jpg, LI.png, a001.jpg (the ID's name), other.jpg.
+    const QString zhang = QStringLiteral("A001 张三"), li = QStringLiteral("B002 李四");
+    QTest::newRow("the cell names the file, any case")
+        << QStringList{"zhang.jpg", "li.PNG"} << QStringList{zhang + "=zhang.jpg", li + "=LI.png"}
+        << QStringList() << QStringList{"a001.jpg", "other.jpg"} << QStringList();
+    QTest::newRow("without its extension, or with HR's folder before it")
+        << QStringList{"zhang", QStringLiteral("D:\\人事\\照片\\LI.png")}
+        << QStringList{zhang + "=zhang.jpg", li + "=LI.png"} << QStringList()
+        << QStringList{"a001.jpg", "other.jpg"} << QStringList();
+    QTest::newRow("a blank cell is matched by the ID")
+        << QStringList{"", "li.png"} << QStringList{zhang + "=a001.jpg", li + "=LI.png"}
+        << QStringList() << QStringList{"other.jpg", "zhang.jpg"} << QStringList();
+    QTest::newRow("a named file not in the folder is said, never taken by the ID")
+        << QStringList{"gone.jpg", "li.png"} << QStringList{li + "=LI.png"}
+        << QStringList{zhang + QStringLiteral("（表中的照片 gone.jpg 不在文件夹里或无法读取）")}
+        << QStringList{"a001.jpg", "other.jpg", "zhang.jpg"} << QStringList();
+    QTest::newRow("one file named for two people")
+        << QStringList{"other.jpg", "OTHER.JPG"}
+        << QStringList{zhang + "=other.jpg", li + "=other.jpg"} << QStringList()
+        << QStringList{"LI.png", "a001.jpg", "zhang.jpg"}
+        << QStringList{QStringLiteral("other.jpg：A001 张三、B002 李四")};
+}
+
+void TestPhotoFolder::photoColumnOfASheet()
+{
+    QFETCH(QStringList, cells);
+    QFETCH(QStringList, matched);
+    QFETCH(QStringList, missing);
+    QFETCH(QStringList, strays);
+    QFETCH(QStringList, shared);
+
+    QTemporaryDir dir;
+    for (const QString name : {"zhang.jpg", "LI.png", "a001.jpg", "other.jpg"}) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(photo());
+    }
+    const QStringList entries = {QStringLiteral("A001 张三"), QStringLiteral("B002 李四")};
+    Roster::PackedTexts ids, names;
+    ids.append(u"A001");
+    ids.append(u"B002");
+    for (const QString &cell : cells)
+        names.append(cell);
+    const PhotoFolder::Report report = PhotoSurvey::survey(dir.path(), entries, ids, names);
+    QStringList found;
+    for (auto it = report.photoOf.cbegin(); it != report.photoOf.cend(); ++it)
+        found.append(entries[it.key()] + u'=' + it.value());
+    found.sort();
+    QCOMPARE(found, matched);
+    QCOMPARE(report.missing, missing);
+    QStringList sortedStrays = report.strays;
+    sortedStrays.sort();
+    QCOMPARE(sortedStrays, strays);
+    QCOMPARE(report.shared, shared);
+    for (const QString &line : shared)
+        QVERIFY(report.text().contains(line));
+}
+
+void TestPhotoFolder::chosenFolderKeptInTheSettings_data()
+{
+    QTest::addColumn<QString>("folder"); // under the program folder, or "/…" elsewhere
+    QTest::addColumn<QString>("stored"); // "" when it is stored whole
+    QTest::newRow("inside the program folder")
+        << QStringLiteral("HR照片") << QStringLiteral("HR照片");
+    QTest::newRow("deeper inside")
+        << QStringLiteral("资料/照片") << QDir::toNativeSeparators(QStringLiteral("资料/照片"));
+    QTest::newRow("elsewhere") << QStringLiteral("/elsewhere") << QString();
+}
+
+void TestPhotoFolder::chosenFolderKeptInTheSettings()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, stored);
+    QTemporaryDir base;
+    const QString programDir = base.filePath(QStringLiteral("program"));
+    const QString chosen = folder.startsWith(u'/') ? base.filePath(QStringLiteral("other"))
+                                                   : programDir + u'/' + folder;
+    const QString form = PhotoFolder::storedForm(programDir, chosen);
+    QCOMPARE(form, stored.isEmpty() ? QDir::toNativeSeparators(chosen) : stored);
+    QCOMPARE(PhotoFolder::resolved(programDir, form), QDir::cleanPath(chosen));
+    QCOMPARE(PhotoFolder::resolved(programDir, QString()), QString());
+}
+
+void TestPhotoFolder::webpPhotoIsShown()
+{
+    // Phones save WebP; the program's folder carries the plugin that reads it.
+    QVERIFY2(QImageWriter::supportedImageFormats().contains("webp"),
+             "Qt's image formats plugin for WebP is missing");
+    QImage image(300, 400, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 30));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("A001.webp"));
+    QImageWriter writer(path, "webp");
+    QVERIFY(writer.write(image));
+    const PhotoFolder::Report report =
+        PhotoSurvey::survey(dir.path(), {QStringLiteral("A001 张三")}, {});
+    QCOMPARE(report.photoOf.value(0), QStringLiteral("A001.webp"));
+    const QImage shown = PhotoImage::decodeForCell(path, QSize(90, 120));
+    QCOMPARE(shown.size(), QSize(90, 120));
+    QVERIFY(shown.pixelColor(45, 60).red() > 150);
 }
 
 void TestPhotoFolder::fingerprintFollowsTheFiles()

@@ -5,6 +5,7 @@
 
 #include "platform/fault_points.h"
 #include "platform/text_codec.h"
+#include "record/event_journal.h"
 #include "record/event_record.h"
 #include "roster/roster_choices.h"
 #include "roster/roster_sheet.h"
@@ -355,6 +356,18 @@ void TestRosterSheet::choicesAreRememberedByHeader()
     QCOMPARE(kept->idColumn, 1);
     QCOMPARE(kept->groupColumn, -1);
     QVERIFY(!RosterChoices::rememberedColumns(dir, {"序号", "员工号", "名字"})); // another header
+    QCOMPARE(kept->photoColumn, -1);
+
+    // A column naming each photo: found by its heading, remembered, and no part of the rules
+    // the draw's seed takes.
+    QCOMPARE(RosterChoices::rememberedColumns(dir, header)->photoColumn, -1);
+    QCOMPARE(RosterSheet::firstChoice(QStringList{"工号", "姓名", "照片"}).photoColumn, 2);
+    chosen.photoColumn = 3;
+    QVERIFY(RosterChoices::rememberColumns(dir, header, chosen));
+    QCOMPARE(RosterChoices::rememberedColumns(dir, header)->photoColumn, 3);
+    Roster::Source withoutPhotos = chosen;
+    withoutPhotos.photoColumn = -1;
+    QCOMPARE(Journal::rulesFingerprint(chosen, {}), Journal::rulesFingerprint(withoutPhotos, {}));
 
     RosterChoices::Rules rules;
     rules.groups = {"正式", "外包"};

@@ -23,7 +23,7 @@ private:
     QList<Answer> m_answers;
 };
 
-// Answers the file-open dialog with queued file names (cancel when none is queued).
+// Answers the file-open and folder dialogs with queued names (cancel when none is queued).
 class FakeFileDialog : public FileDialogService
 {
 public:
@@ -31,6 +31,8 @@ public:
     ~FakeFileDialog() override { install(nullptr); }
 
     QString openFileName(const Request &request) override;
+    // Folders are answered from the same queue.
+    QString existingDirectory(const Request &request) override { return openFileName(request); }
     void setNextFileName(const QString &path) { m_answers.append(path); }
 
     QList<Request> requests;

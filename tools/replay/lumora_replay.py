@@ -118,6 +118,7 @@ def rules_fingerprint(sheet):
     canonical = dict(sheet)
     # Row 0 (a record from before the header row was chosen) and row 1 both name the first row.
     canonical["header_row"] = max(1, int(sheet.get("header_row", 0)))
+    canonical.pop("photo_column", None)  # the photos shown decide nobody's prize
     canonical["not_eligible"] = {k: sorted(v) for k, v in sheet["not_eligible"].items()}
     text = json.dumps(canonical, sort_keys=True, separators=(",", ":"), ensure_ascii=False)
     return hashlib.sha256(text.encode("utf-8")).hexdigest()
