@@ -42,12 +42,9 @@ done
 mkdir -p "$dist/plugins/platforms" "$dist/plugins/imageformats" "$dist/plugins/multimedia" \
   "$dist/translations"
 cp "$prefix/plugins/platforms/qwindows.dll" "$dist/plugins/platforms/"
-# Photos: JPEG by its plugin (PNG and BMP are Qt's own); WebP when the toolchain built Qt's
-# image formats module.
-cp "$prefix/plugins/imageformats/qjpeg.dll" "$dist/plugins/imageformats/"
-if [ -e "$prefix/plugins/imageformats/qwebp.dll" ]; then
-  cp "$prefix/plugins/imageformats/qwebp.dll" "$dist/plugins/imageformats/"
-fi
+# Photos: JPEG and WebP by their plugins (PNG and BMP are Qt's own).
+cp "$prefix/plugins/imageformats/qjpeg.dll" "$prefix/plugins/imageformats/qwebp.dll" \
+  "$dist/plugins/imageformats/"
 mkdir -p "$dist/plugins/styles"
 cp "$prefix/plugins/styles/qwindowsvistastyle.dll" "$dist/plugins/styles/" # the look of Windows 10/11
 cp "$prefix"/plugins/multimedia/*.dll "$dist/plugins/multimedia/"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds, once, the toolchain that cross-builds Lumora for 64-bit Windows: Qt 6.4.2 (Core, Gui,
-# Widgets, Network, Multimedia with its Windows Media Foundation backend), libzip,
-# libxlsxwriter, cpp-httplib and qrcodegen for x86_64-w64-mingw32, all from Debian's own source
+# Widgets, Network, Multimedia with its Windows Media Foundation backend, the WebP image plugin),
+# libzip, libxlsxwriter, cpp-httplib and qrcodegen for x86_64-w64-mingw32, all from Debian's own source
 # packages and Debian's MinGW-w64. Nothing comes from anywhere else.
 #
 # Everything goes to a cache outside the repository ($LUMORA_WINDOWS_CACHE, by default
@@ -250,5 +250,18 @@ Cflags: -I\${includedir}
 EOF
   mark qrcodegen
 fi
+
+# 7. Qt's image formats module for the WebP photos a phone takes, with its bundled libwebp (the
+# other formats of the module are not needed: JPEG and PNG come with qtbase). Its own source
+# step, so that a cache made before it gains only these steps.
+if ! done_step sources-imageformats; then
+  begin sources-imageformats
+  deb_src_entries
+  unpacked qt6-imageformats || (cd "$src" && apt-get source -qq qt6-imageformats)
+  mark sources-imageformats
+fi
+cmake_step qtimageformats qt6-imageformats- "$qt_toolchain" "${qt_options[@]}" \
+  -DFEATURE_webp=ON -DFEATURE_system_webp=OFF -DFEATURE_tiff=OFF -DFEATURE_jasper=OFF \
+  -DFEATURE_mng=OFF -DFEATURE_wbmp=OFF -DFEATURE_tga=OFF -DFEATURE_icns=OFF
 
 say "toolchain ready in $cache ($(du -sh "$cache" | cut -f1))"
