@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "dialogs/prize_picture_choice.h"
 #include "dialogs/window_setup.h"
 #include "platform/gui/look.h"
 #include "record/level_names.h"
@@ -80,10 +81,17 @@ void PrizeLevelsPanel::buildControls()
     m_winners = makeField(QStringLiteral("levelWinners"), winnersLabel() + u'：', 4740);
     m_prize = makeField(QStringLiteral("levelPrize"), QStringLiteral("奖品名称："), 5160);
 
+    auto *pictureLabel = new QLabel(QStringLiteral("奖品图片："), this);
+    placeTwips(pictureLabel, 120, 5580 + 45, 1290, 240);
+    m_picture = new QPushButton(this);
+    m_picture->setObjectName(QStringLiteral("levelPicture"));
+    placeTwips(m_picture, 1410, 5550, 1425, 330);
+    connect(m_picture, &QPushButton::clicked, this, &PrizeLevelsPanel::pictureClicked);
+
     auto *note = new QLabel(
         QStringLiteral("一、二、三等奖在左侧设置，在这里只排顺序。奖项名称最多 12 个字。"), this);
     note->setWordWrap(true);
-    placeTwips(note, 120, 5580, 2715, 720);
+    placeTwips(note, 120, 5970, 2715, 690);
     showCurrentRow();
 }
 
@@ -100,6 +108,7 @@ void PrizeLevelsPanel::setLevels(const PrizePlan &plan)
             row.rounds = countText(extra->rounds);
             row.winners = countText(extra->winners);
             row.prize = extra->prize;
+            row.picture = plan.extraPictures.value(extra->name);
         } else {
             continue;
         }
@@ -112,6 +121,7 @@ void PrizeLevelsPanel::fillPlan(PrizePlan &plan) const
 {
     plan.extras.clear();
     plan.order.clear();
+    plan.extraPictures.clear();
     for (const Row &row : m_rows) {
         if (row.classic) {
             plan.order.append(row.classic);
@@ -123,6 +133,8 @@ void PrizeLevelsPanel::fillPlan(PrizePlan &plan) const
         level.rounds = PrizeLevelsSettings::countValue(row.rounds).value_or(0);
         level.winners = PrizeLevelsSettings::countValue(row.winners).value_or(0);
         level.prize = row.prize;
+        if (!row.picture.isEmpty())
+            plan.extraPictures.insert(level.name, row.picture);
         plan.extras.append(level);
         plan.order.append(level.number);
     }
@@ -220,6 +232,11 @@ void PrizeLevelsPanel::showCurrentRow()
     m_showing = false;
     for (QLineEdit *field : {m_name, m_rounds, m_winners, m_prize})
         field->setEnabled(further);
+    m_picture->setEnabled(further);
+    m_picture->setText(shown.picture.isEmpty() ? QStringLiteral("选择图片…")
+                                               : QStringLiteral("清除图片"));
+    m_picture->setToolTip(shown.picture.isEmpty() ? QString()
+                                                  : QStringLiteral("奖品图片：") + shown.picture);
     m_remove->setEnabled(further);
     m_up->setEnabled(row > 0);
     m_down->setEnabled(row >= 0 && row + 1 < m_rows.size());
@@ -236,6 +253,22 @@ void PrizeLevelsPanel::takeEdit()
     edited.winners = m_winners->text();
     edited.prize = m_prize->text();
     m_list->item(row)->setText(edited.name);
+}
+
+void PrizeLevelsPanel::pictureClicked()
+{
+    const int row = currentRow();
+    if (row < 0 || m_rows[row].classic)
+        return;
+    if (m_rows[row].picture.isEmpty()) {
+        const QString name = PrizePictureChoice::choose();
+        if (name.isEmpty())
+            return; // cancelled or refused with its reason
+        m_rows[row].picture = name;
+    } else {
+        m_rows[row].picture.clear();
+    }
+    showCurrentRow();
 }
 
 int PrizeLevelsPanel::currentRow() const

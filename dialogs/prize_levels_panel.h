@@ -35,12 +35,15 @@ public:
     void removeLevel();
     // 上移 (-1), 下移 (+1): the selected level one place earlier or later in the order.
     void moveLevel(int step);
+    // 选择图片… or 清除图片 for the selected further level.
+    void pictureClicked();
 
 private:
     struct Row
     {
         int classic = 0; // 1, 2, 3 for the three levels; 0 for a further level
         QString name, rounds, winners, prize;
+        QString picture; // its name in 奖品图片; empty for none
     };
 
     void buildControls();
@@ -61,5 +64,6 @@ private:
     QLineEdit *m_rounds = nullptr;
     QLineEdit *m_winners = nullptr;
     QLineEdit *m_prize = nullptr;
-    bool m_showing = false; // the fields are being filled from a row, not edited
+    QPushButton *m_picture = nullptr; // 选择图片… / 清除图片 of a further level
+    bool m_showing = false;           // the fields are being filled from a row, not edited
 };

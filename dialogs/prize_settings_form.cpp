@@ -9,6 +9,7 @@
 #include "dialogs/author_credit.h"
 #include "dialogs/key_filters.h"
 #include "dialogs/prize_levels_panel.h"
+#include "dialogs/prize_picture_choice.h"
 #include "dialogs/window_setup.h"
 #include "photos/photo_image.h"
 #include "platform/gui/file_dialog.h"
@@ -235,23 +236,9 @@ void PrizeSettingsForm::showPicture(int flag)
 
 void PrizeSettingsForm::choosePicture(int flag)
 {
-    FileDialogService::Request request;
-    request.startDirectory = ProgramDirectory::path();
-    request.filter = QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp *.webp)");
-    const QString chosen = FileDialogService::current().openFileName(request);
-    if (chosen.isEmpty())
+    const QString name = PrizePictureChoice::choose();
+    if (name.isEmpty())
         return;
-    const QString why = PhotoImage::whyUnreadable(chosen, QFileInfo(chosen).size());
-    if (!why.isEmpty()) {
-        showMessage(QStringLiteral("这张图片不能使用：") + chosen + QStringLiteral("\n") + why);
-        return;
-    }
-    QString error;
-    const QString name = PrizePictures::copyIn(chosen, ProgramDirectory::path(), &error);
-    if (name.isEmpty()) {
-        showMessage(error);
-        return;
-    }
     m_pictures[size_t(flag)] = name;
     showPicture(flag);
 }

@@ -67,7 +67,11 @@ void MainForm::placePrizePicture(QRect &namesArea)
 void MainForm::namePrizePictures(const PrizePlan &plan)
 {
     QList<Workbook::PrizePicture> pictures;
-    for (int flag = 1; flag <= 3; ++flag) {
+    // The three first, as the sheet has always listed them, then the further levels.
+    QList<int> levels = {1, 2, 3};
+    for (const Record::ExtraLevel &extra : plan.extras)
+        levels.append(extra.number);
+    for (int flag : levels) {
         if (!plan.picture(flag).isEmpty())
             pictures.append({plan.levelName(flag), plan.prize(flag), plan.picture(flag)});
     }

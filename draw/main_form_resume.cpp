@@ -154,7 +154,9 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
     // The titles as the event recorded them, whatever the fields hold.
     plan.fields[7] = start.company;
     plan.fields[8] = start.activity;
-    plan.pictures = settings->plan().pictures; // the pictures are the settings', not the record's
+    // The pictures are the settings', not the record's.
+    plan.pictures = settings->plan().pictures;
+    plan.extraPictures = settings->plan().extraPictures;
     plan.extras = start.extraLevels;
     plan.order = start.order;
     m_event->setPlan(plan);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <array>
@@ -18,6 +19,8 @@ struct PrizePlan
     std::array<QString, 12> fields;
     // Each level's picture, by nflag: its name in 奖品图片; empty for none.
     std::array<QString, 4> pictures;
+    // The further levels' pictures, by the level's name.
+    QHash<QString, QString> extraPictures;
     bool confirmed = false; // 奖项设置 was confirmed (or the plan came from a continued event)
     // The levels beyond the three, numbered 4, 5, … in the order they are drawn.
     QList<Record::ExtraLevel> extras;
@@ -30,7 +33,10 @@ struct PrizePlan
     QString prize(int flag) const;
     QString picture(int flag) const
     {
-        return flag >= 0 && flag < int(pictures.size()) ? pictures[size_t(flag)] : QString();
+        if (flag >= 0 && flag < int(pictures.size()))
+            return pictures[size_t(flag)];
+        const Record::ExtraLevel *level = extra(flag);
+        return level ? extraPictures.value(level->name) : QString();
     }
     // Whether every count field holds something.
     bool countsFilled() const;

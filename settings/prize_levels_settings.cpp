@@ -1,6 +1,7 @@
 #include "settings/prize_levels_settings.h"
 
 #include "record/level_names.h"
+#include "settings/prize_pictures.h"
 #include "settings/rwini.h"
 
 namespace PrizeLevelsSettings {
@@ -160,6 +161,9 @@ void readPrizeLevels(PrizePlan &plan)
         level.rounds = countValue(PeekIni(name, roundsKey())).value_or(0);
         level.winners = countValue(PeekIni(name, winnersKey())).value_or(0);
         level.prize = cutToAnsiBytes(PeekIni(name, prizeKey()), kReadBufferBytes);
+        const QString picture = PeekIni(name, PrizePictures::settingsKey());
+        if (!picture.isEmpty())
+            plan.extraPictures.insert(name, picture);
         plan.extras.append(level);
         order.append(level.number);
         extraNames.append(name);
@@ -187,6 +191,10 @@ bool writePrizeLevels(const PrizePlan &plan)
         saved = WriteIni(level.name, roundsKey(), QString::number(level.rounds)) && saved;
         saved = WriteIni(level.name, winnersKey(), QString::number(level.winners)) && saved;
         saved = WriteIni(level.name, prizeKey(), level.prize) && saved;
+        // The picture's key joins a level's section only once one was chosen.
+        const QString picture = plan.extraPictures.value(level.name);
+        if (!picture.isEmpty() || !PeekIni(level.name, PrizePictures::settingsKey()).isEmpty())
+            saved = WriteIni(level.name, PrizePictures::settingsKey(), picture) && saved;
         currentExtras.append(level.name.trimmed());
     }
     // The three levels in their own order leave a file without [奖项] as it always was.

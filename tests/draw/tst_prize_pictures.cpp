@@ -1,6 +1,7 @@
 // A picture for each prize level: chosen in 奖项设置, copied into 奖品图片, shown beside the
 // names on the stage from the level's roll on, named in the workbook.
 #include <QApplication>
+#include <QListWidget>
 #include <QtTest>
 
 #include "dialogs/prize_settings_form.h"
@@ -20,6 +21,7 @@ private slots:
     void pictureBesideTheNames_data();
     void pictureBesideTheNames();
     void withoutPicturesTheSettingsStayAsTheyWere();
+    void aFurtherLevelHasItsPicture();
 
 private:
     std::unique_ptr<ProgramDir> m_dir;
@@ -128,6 +130,69 @@ void TestPrizePictures::withoutPicturesTheSettingsStayAsTheyWere()
         RosterSheet::readTable(book.readAll(), Roster::Source::Kind::Xlsx, 0, &error);
     QVERIFY(table);
     QCOMPARE(table->sheetNames, QStringList{Workbook::kSheetName});
+}
+
+void TestPrizePictures::aFurtherLevelHasItsPicture()
+{
+    m_dir->writeSettings(1, 1, 1, 1, 1, 1);
+    m_dir->write(
+        QStringLiteral("SysInfo.ini"),
+        m_dir->read(QStringLiteral("SysInfo.ini")) +
+            ProgramDir::gb18030Lines({QStringLiteral("[特等奖]"), QStringLiteral("次数=1"),
+                                      QStringLiteral("人数=1"), QStringLiteral("奖品=汽车"),
+                                      QStringLiteral("[奖项]"),
+                                      QStringLiteral("顺序=特等奖、三等奖、二等奖、一等奖")}));
+    QTemporaryDir elsewhere;
+    const QString source = elsewhere.filePath(QStringLiteral("汽车.png"));
+    QImage car(400, 300, QImage::Format_RGB32);
+    car.fill(Qt::darkRed);
+    QVERIFY(car.save(source));
+    const QString roster = m_dir->writeRoster(QStringLiteral("名单.vok"), ProgramDir::people(30));
+    m_stage = std::make_unique<Stage>(*m_dir);
+    m_stage->form().resize(1920, 1080);
+
+    // 奖项设置: 特等奖 chosen in the list of levels, its picture chosen beside its fields.
+    m_stage->click(QStringLiteral("Command5"));
+    PrizeSettingsForm *settings = m_stage->form().prizeSettings();
+    auto *levels = settings->findChild<QListWidget *>(QStringLiteral("levelList"));
+    QCOMPARE(levels->item(0)->text(), QStringLiteral("特等奖"));
+    auto *button = settings->findChild<QPushButton *>(QStringLiteral("levelPicture"));
+    levels->setCurrentRow(1); // 三等奖: its picture is in its own frame
+    QVERIFY(!button->isEnabled());
+    levels->setCurrentRow(0);
+    m_stage->dialog.setNextFileName(source);
+    m_stage->click(settings, QStringLiteral("levelPicture"));
+    QCOMPARE(button->text(), QStringLiteral("清除图片"));
+    QVERIFY(QFileInfo::exists(m_dir->file(QStringLiteral("奖品图片/汽车.png"))));
+    m_stage->click(settings, QStringLiteral("ok"));
+    const QString saved = TextCodec::decode(m_dir->read(QStringLiteral("SysInfo.ini")));
+    QVERIFY(saved.contains(QStringLiteral("图片=汽车.png")));
+    QCOMPARE(saved.count(QStringLiteral("图片=")), 1);
+
+    // The presenter's first press rolls 特等奖, its picture beside the names.
+    m_stage->loadRoster(roster);
+    m_stage->unlock();
+    m_stage->form().event().pressNext(PressFrom::PresenterKey);
+    QVERIFY(m_stage->form().isRolling());
+    QCOMPARE(int(m_stage->form().nflag), 4);
+    auto *picture = m_stage->child<QLabel>(QStringLiteral("prizePicture"));
+    QVERIFY(picture && picture->isVisible());
+    QVERIFY(!picture->pixmap().isNull());
+    QVERIFY(m_stage->form().rect().contains(picture->geometry()));
+
+    // The workbook names it after the three levels' pictures (none here).
+    m_stage->form().Timer1_Timer();
+    m_stage->passMinimumRoll();
+    m_stage->form().event().pressNext(PressFrom::PresenterKey);
+    QVERIFY(!m_stage->form().isRolling());
+    QFile book(Workbook::pathFor(m_stage->form().str2));
+    QVERIFY(book.open(QIODevice::ReadOnly));
+    QString error;
+    const auto table =
+        RosterSheet::readTable(book.readAll(), Roster::Source::Kind::Xlsx, 1, &error);
+    QVERIFY2(table, qPrintable(error));
+    QCOMPARE(table->cells(1).value(0), QStringLiteral("特等奖"));
+    QCOMPARE(table->cells(1).value(2), QStringLiteral("汽车.png"));
 }
 
 QTEST_MAIN(TestPrizePictures)
