@@ -12,8 +12,6 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-alsa
   # Qt's own Chinese translations (file dialog, standard buttons)
   qt6-translations-l10n
-  # HR's photos taken by phones (WebP) beside JPEG, PNG and BMP
-  qt6-image-formats-plugins
   # the workbook for Excel, and reading it back in lumora-verify
   libxlsxwriter-dev libzip-dev
   # CJK fonts for the stage
