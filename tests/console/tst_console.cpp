@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QJsonArray>
@@ -126,6 +127,7 @@ private slots:
     void theConsoleFitsALaptopScreen();
     void checkInOnTheConsole();
     void aButtonPerLevelOnceALevelIsAdded();
+    void thePhotoFolderIsChosenOnTheConsole();
 
 private:
     void arrange();
@@ -1015,6 +1017,30 @@ void TestConsole::aButtonPerLevelOnceALevelIsAdded()
     QCOMPARE(levels->item(3, 2)->text(), QStringLiteral("1 / 1"));
     // Still on the laptop, whole.
     QTRY_VERIFY(console->screen()->availableGeometry().contains(console->frameGeometry()));
+}
+
+void TestConsole::thePhotoFolderIsChosenOnTheConsole()
+{
+    ConsoleWindow *console = m_screens->console();
+    console->refresh();
+    auto *shown = console->findChild<QLabel *>(QStringLiteral("照片文件夹"));
+    auto *choose = console->findChild<QPushButton *>(QStringLiteral("选择照片文件夹"));
+    QVERIFY(shown && choose);
+    QCOMPARE(shown->text(), QStringLiteral("（不使用照片）"));
+    QVERIFY(choose->isVisible());
+    QVERIFY(console->rect().contains(QRect(choose->mapTo(console, QPoint(0, 0)), choose->size())));
+
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("员工照片")));
+    m_stage->dialog.setNextFileName(m_dir->file(QStringLiteral("员工照片")));
+    m_stage->click(console, QStringLiteral("选择照片文件夹"));
+    QTRY_VERIFY(shown->text().endsWith(QStringLiteral("员工照片")));
+
+    // Once the draw began the folder is the event's: the button is off.
+    prepare();
+    drawRound(3);
+    console->refresh();
+    QVERIFY(!choose->isEnabled());
+    QVERIFY(shown->text().endsWith(QStringLiteral("员工照片")));
 }
 
 int main(int argc, char *argv[])
