@@ -207,7 +207,7 @@ private:
     // Winners' photos: surveyed before the event, shown beside the names after a stop.
     void surveyPhotos(const QString &folder, const QStringList &entries,
                       const Roster::PackedTexts &ids, const Roster::PackedTexts &photoNames,
-                      const QString &recordedFingerprint);
+                      const QString &recordedFingerprint, const QByteArray &recordedListing = {});
     void showWinnerPhotos();
     void clearWinnerPhotos();
     // The level's prize picture beside the names, from its roll to the next; the names keep

@@ -61,7 +61,7 @@ void MainForm::choosePhotoFolder()
 
 void MainForm::surveyPhotos(const QString &folder, const QStringList &entries,
                             const Roster::PackedTexts &ids, const Roster::PackedTexts &photoNames,
-                            const QString &recordedFingerprint)
+                            const QString &recordedFingerprint, const QByteArray &recordedListing)
 {
     m_photoReport = PhotoFolder::Report();
     clearWinnerPhotos();
@@ -89,9 +89,15 @@ void MainForm::surveyPhotos(const QString &folder, const QStringList &entries,
                           .arg(m_photoReport.strays.size())
                           .arg(m_photoReport.duplicates.size() + m_photoReport.shared.size())
                           .arg(m_photoReport.unreadable.size());
-    if (!recordedFingerprint.isEmpty() && recordedFingerprint != m_photoReport.fingerprint)
-        summary =
-            QStringLiteral("照片文件夹与这次抽奖开始时不同（照片有增删或改动）。\n") + summary;
+    if (!recordedFingerprint.isEmpty() && recordedFingerprint != m_photoReport.fingerprint) {
+        // The listing kept at the load says which files changed, when it is the recorded one.
+        const auto before = PhotoFolder::filesOfListing(recordedListing, recordedFingerprint);
+        const QString changes =
+            before ? PhotoFolder::changesBetween(*before, m_photoReport.files) : QString();
+        summary = QStringLiteral("照片文件夹与这次抽奖开始时不同（照片有增删或改动）") +
+                  (changes.isEmpty() ? QString() : QStringLiteral("：") + changes) +
+                  QStringLiteral("。\n") + summary;
+    }
     // Beside the operator's work, never in its way: the report waits until closed.
     auto *form = new PhotoReportForm(summary, m_photoReport.text(), this);
     form->setWindowFlag(Qt::Window);

@@ -164,7 +164,10 @@ bool MainForm::continueEvent(const Record::UnfinishedEvent &event)
     QString photos;
     if (!start.photoFolder.isEmpty())
         photos = QFileInfo(start.photoFolder).isDir() ? start.photoFolder : photoFolderToUse();
-    surveyPhotos(photos, pool.entries, ids, photoNames, start.photoSha256);
+    const QByteArray listing =
+        TextCodec::readRegularFile(Record::photoListingPathFor(event.resultsPath), 64 << 20)
+            .value_or(QByteArray());
+    surveyPhotos(photos, pool.entries, ids, photoNames, start.photoSha256, listing);
     const QStringList captionLines = pool.accepted;
     m_event->continueFrom(event, std::move(pool), groups, std::move(ids));
     scrollRosterLines(captionLines);

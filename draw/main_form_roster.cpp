@@ -11,6 +11,7 @@
 #include "dialogs/window_setup.h"
 #include "draw/main_form.h"
 #include "event/random_pick.h"
+#include "platform/checked_file.h"
 #include "platform/gui/auto_size_label.h"
 #include "platform/gui/file_dialog.h"
 #include "platform/gui/message_box.h"
@@ -183,6 +184,11 @@ void MainForm::readRoster()
         return;
     }
 
+    // The photos' listing beside the record, for a continued event to say what changed; a
+    // listing that cannot be written costs only that.
+    if (!m_photoReport.folder.isEmpty())
+        CheckedFile::replace(Record::photoListingPathFor(resultsPath),
+                             PhotoFolder::listingOf(m_photoReport.files));
     const QStringList captionLines = pool.accepted;
     m_event->load(resultsPath, std::move(pool), groups, start, std::move(ids), secret);
     scrollRosterLines(captionLines);

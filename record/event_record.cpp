@@ -250,6 +250,11 @@ QString secretPathFor(const QString &resultsPath)
     return Results::besideResults(resultsPath, QStringLiteral(".secret"));
 }
 
+QString photoListingPathFor(const QString &resultsPath)
+{
+    return Results::besideResults(resultsPath, QStringLiteral(".photos"));
+}
+
 QByteArray secretOf(const Journal::History &history, const QString &resultsPath)
 {
     if (!history.start || history.start->commitment.isEmpty())

@@ -95,6 +95,9 @@ bool setAside(const UnfinishedEvent &event);
 // The file that keeps an event's secret until it is revealed: beside its results file, with
 // ".secret" for ".txt".
 QString secretPathFor(const QString &resultsPath);
+// The photo folder's listing at the roster's load, beside the results file: its SHA-256 is the
+// record's photo fingerprint, so a continued event can say which photos changed.
+QString photoListingPathFor(const QString &resultsPath);
 // The event's secret: revealed in its journal, else read from its file; empty when neither
 // holds the bytes whose SHA-256 is the 承诺码.
 QByteArray secretOf(const Journal::History &history, const QString &resultsPath);

@@ -78,12 +78,70 @@ QString personKey(const QString &fileName)
     return CheckInIdentity::fold(dot > 0 ? QStringView(fileName).left(dot) : fileName);
 }
 
+QByteArray listingOf(const QList<File> &files)
+{
+    QByteArray listing;
+    for (const File &file : files)
+        listing += (file.name + u'\t' + QString::number(file.size) + u'\n').toUtf8();
+    return listing;
+}
+
 QString fingerprintOf(const QList<File> &files)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const File &file : files)
-        hash.addData((file.name + u'\t' + QString::number(file.size) + u'\n').toUtf8());
-    return QString::fromLatin1(hash.result().toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(listingOf(files), QCryptographicHash::Sha256).toHex());
+}
+
+std::optional<QList<File>> filesOfListing(const QByteArray &listing, const QString &fingerprint)
+{
+    if (QString::fromLatin1(
+            QCryptographicHash::hash(listing, QCryptographicHash::Sha256).toHex()) != fingerprint)
+        return std::nullopt;
+    QList<File> files;
+    for (const QByteArray &line : listing.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const qsizetype tab = line.lastIndexOf('\t');
+        bool ok = false;
+        const qint64 size = tab > 0 ? line.mid(tab + 1).toLongLong(&ok) : 0;
+        if (!ok)
+            return std::nullopt;
+        files.append({QString::fromUtf8(line.left(tab)), size});
+    }
+    return files;
+}
+
+QString changesBetween(const QList<File> &before, const QList<File> &now)
+{
+    static constexpr qsizetype kNamesShown = 10;
+    QHash<QString, qint64> sizeBefore;
+    for (const File &file : before)
+        sizeBefore.insert(file.name, file.size);
+    QStringList added, resized;
+    for (const File &file : now) {
+        const auto found = sizeBefore.constFind(file.name);
+        if (found == sizeBefore.constEnd())
+            added.append(file.name);
+        else if (*found != file.size)
+            resized.append(file.name);
+        sizeBefore.remove(file.name);
+    }
+    QStringList removed = sizeBefore.keys();
+    removed.sort();
+    QStringList parts;
+    auto part = [&parts](const QString &title, const QStringList &names) {
+        if (names.isEmpty())
+            return;
+        QString text =
+            title + names.first(std::min(names.size(), kNamesShown)).join(QStringLiteral("、"));
+        if (names.size() > kNamesShown)
+            text += QStringLiteral(" 等 %1 个").arg(names.size());
+        parts.append(text);
+    };
+    part(QStringLiteral("新增："), added);
+    part(QStringLiteral("删除："), removed);
+    part(QStringLiteral("大小改变："), resized);
+    return parts.join(QStringLiteral("；"));
 }
 
 namespace {
@@ -114,6 +172,7 @@ Report survey(const QString &folder, const QList<File> &files, const QStringList
     report.folder = folder;
     report.people = entries.size();
     report.fingerprint = fingerprintOf(files);
+    report.files = files;
 
     // The readable photos by the person their name says, in name order.
     QMap<QString, QStringList> byKey;

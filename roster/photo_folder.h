@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "roster/packed_texts.h"
 
@@ -55,6 +56,7 @@ struct Report
     QStringList shared;     // "A001.jpg：张三、李四": one photo the sheet gives to two
     QStringList unreadable; // "name：why"
     QString fingerprint;    // hex SHA-256 of the files' names and sizes
+    QList<File> files;      // the folder's files as surveyed
 
     // The report as the operator reads it before the event.
     QString text() const;
@@ -69,7 +71,15 @@ Report survey(const QString &folder, const QList<File> &files, const QStringList
               const Roster::PackedTexts &ids, const Check &check,
               const Roster::PackedTexts &photoNames = {});
 
-// The fingerprint of a folder's files as `survey` makes it.
+// The fingerprint of a folder's files as `survey` makes it: the SHA-256 of their listing.
 QString fingerprintOf(const QList<File> &files);
+// The listing the fingerprint is taken of ("name\tsize\n" for each file, in name order, UTF-8),
+// kept beside the event's record so that a continued event can say what changed.
+QByteArray listingOf(const QList<File> &files);
+// A kept listing's files; nullopt when its bytes are not the listing of `fingerprint`.
+std::optional<QList<File>> filesOfListing(const QByteArray &listing, const QString &fingerprint);
+// What changed from `before` to `now`, for the operator: "新增：…；删除：…；大小改变：…", at
+// most a few names of each; empty when nothing did.
+QString changesBetween(const QList<File> &before, const QList<File> &now);
 
 } // namespace PhotoFolder

@@ -294,6 +294,7 @@ void TestWinnerPhotos::continuingFindsThePhotos()
     QVERIFY(report);
     const QString summary = report->findChild<QLabel *>(QStringLiteral("summary"))->text();
     QCOMPARE(summary.contains(QStringLiteral("照片文件夹与这次抽奖开始时不同")), changed);
+    QCOMPARE(summary.contains(QStringLiteral("新增：P0999.png")), changed); // which one
     // After the unlock the last round stands on stage again, with its photos.
     m_stage->unlock();
     QVERIFY(winners()->isVisible());

@@ -94,6 +94,8 @@ private slots:
     void chosenFolderKeptInTheSettings();
     void webpPhotoIsShown();
     void fingerprintFollowsTheFiles();
+    void theKeptListingSaysWhatChanged_data();
+    void theKeptListingSaysWhatChanged();
     void decodeHonoursExifAndCrops();
     void decodeOfAHostileFileIsNull();
 };
@@ -329,6 +331,39 @@ void TestPhotoFolder::fingerprintFollowsTheFiles()
     QCOMPARE(PhotoFolder::fingerprintOf(files), print);
     QVERIFY(PhotoFolder::fingerprintOf({{"A001.jpg", 100}, {"B002.jpg", 201}}) != print);
     QVERIFY(PhotoFolder::fingerprintOf({{"A001.jpg", 100}}) != print);
+}
+
+void TestPhotoFolder::theKeptListingSaysWhatChanged_data()
+{
+    using Files = QList<PhotoFolder::File>;
+    QTest::addColumn<Files>("now");
+    QTest::addColumn<QString>("changes");
+    QTest::newRow("the same") << Files{{"A001.jpg", 100}, {"B002.jpg", 200}} << QString();
+    QTest::newRow("added, removed, resized")
+        << Files{{"A001.jpg", 101}, {QStringLiteral("张三.png"), 5}}
+        << QStringLiteral("新增：张三.png；删除：B002.jpg；大小改变：A001.jpg");
+    Files many = {{"A001.jpg", 100}, {"B002.jpg", 200}};
+    for (int k = 0; k < 12; ++k)
+        many.append({QStringLiteral("N%1.jpg").arg(k, 2, 10, QChar(u'0')), 1});
+    QTest::newRow("many added: the first ten named")
+        << many
+        << QStringLiteral("新增：N00.jpg、N01.jpg、N02.jpg、N03.jpg、N04.jpg、N05.jpg、N06.jpg、"
+                          "N07.jpg、N08.jpg、N09.jpg 等 12 个");
+}
+
+void TestPhotoFolder::theKeptListingSaysWhatChanged()
+{
+    QFETCH(QList<PhotoFolder::File>, now);
+    QFETCH(QString, changes);
+    const QList<PhotoFolder::File> before = {{"A001.jpg", 100}, {"B002.jpg", 200}};
+    const QByteArray listing = PhotoFolder::listingOf(before);
+    const QString fingerprint = PhotoFolder::fingerprintOf(before);
+    const auto kept = PhotoFolder::filesOfListing(listing, fingerprint);
+    QVERIFY(kept);
+    QCOMPARE(PhotoFolder::changesBetween(*kept, now), changes);
+    // A listing that is not the recorded one is never believed.
+    QVERIFY(!PhotoFolder::filesOfListing(listing + "C003.jpg\t1\n", fingerprint));
+    QVERIFY(!PhotoFolder::filesOfListing(QByteArray(), fingerprint));
 }
 
 void TestPhotoFolder::decodeHonoursExifAndCrops()
