@@ -1,6 +1,8 @@
 #include "support/sheet_files.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -30,26 +32,55 @@ void writeRows(lxw_worksheet *sheet, const QList<QStringList> &rows, const Optio
     }
 }
 
+// The library writes a file of an ASCII name, its temporary files beside it: on Windows a name
+// in the ANSI code page may not hold Chinese, and its default temporary folder may be refused.
+struct ScratchBook
+{
+    explicit ScratchBook(const QString &path)
+        : target(path),
+          scratch(QFileInfo(path).dir().filePath(QStringLiteral("sheet-scratch.xlsx"))),
+          name(QFile::encodeName(scratch)),
+          tmpdir(QFile::encodeName(QDir::toNativeSeparators(QFileInfo(path).absolutePath())))
+    {
+    }
+    // Closes the book and moves it to its name; its bytes, or empty when anything failed.
+    QByteArray close(lxw_workbook *book) const
+    {
+        if (workbook_close(book) != LXW_NO_ERROR)
+            return QByteArray();
+        QFile::remove(target);
+        if (!QFile::rename(scratch, target))
+            return QByteArray();
+        return TextCodec::readFile(target).value_or(QByteArray());
+    }
+
+    QString target, scratch;
+    QByteArray name, tmpdir;
+};
+
 } // namespace
 
 QByteArray writeXlsx(const QString &path, const QList<QStringList> &rows, const Options &options)
 {
+    ScratchBook scratch(path);
     lxw_workbook_options bookOptions{};
     bookOptions.constant_memory = options.inlineStrings ? LXW_TRUE : LXW_FALSE;
-    lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &bookOptions);
+    bookOptions.tmpdir = scratch.tmpdir.data();
+    lxw_workbook *book = workbook_new_opt(scratch.name.constData(), &bookOptions);
     for (const QString &name : options.sheetsBefore)
         workbook_add_worksheet(book, name.toUtf8().constData());
     writeRows(workbook_add_worksheet(book, "名单"), rows, options);
     for (const QString &name : options.moreSheets)
         writeRows(workbook_add_worksheet(book, name.toUtf8().constData()), rows, options);
-    if (workbook_close(book) != LXW_NO_ERROR)
-        return QByteArray();
-    return TextCodec::readFile(path).value_or(QByteArray());
+    return scratch.close(book);
 }
 
 QByteArray writeWorkbook(const QString &path, const QList<Sheet> &sheets)
 {
-    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+    ScratchBook scratch(path);
+    lxw_workbook_options bookOptions{};
+    bookOptions.tmpdir = scratch.tmpdir.data();
+    lxw_workbook *book = workbook_new_opt(scratch.name.constData(), &bookOptions);
     QList<lxw_worksheet *> made;
     for (const Sheet &sheet : sheets) {
         made.append(workbook_add_worksheet(book, sheet.name.toUtf8().constData()));
@@ -66,9 +97,7 @@ QByteArray writeWorkbook(const QString &path, const QList<Sheet> &sheets)
         if (sheets[k].hidden)
             worksheet_hide(made[k]);
     }
-    if (workbook_close(book) != LXW_NO_ERROR)
-        return QByteArray();
-    return TextCodec::readFile(path).value_or(QByteArray());
+    return scratch.close(book);
 }
 
 QByteArray writeZip(const QString &path, const QList<std::pair<QByteArray, QByteArray>> &parts)
