@@ -32,7 +32,7 @@ void writeRows(lxw_worksheet *sheet, const QList<QStringList> &rows, const Optio
     }
 }
 
-// The library writes a file of an ASCII name, its temporary files beside it: on Windows a name
+// The libraries write a file of an ASCII name, its temporary files beside it: on Windows a name
 // in the ANSI code page may not hold Chinese, and its default temporary folder may be refused.
 struct ScratchBook
 {
@@ -48,6 +48,10 @@ struct ScratchBook
     {
         if (workbook_close(book) != LXW_NO_ERROR)
             return QByteArray();
+        return moveIntoPlace();
+    }
+    QByteArray moveIntoPlace() const
+    {
         QFile::remove(target);
         if (!QFile::rename(scratch, target))
             return QByteArray();
@@ -102,10 +106,11 @@ QByteArray writeWorkbook(const QString &path, const QList<Sheet> &sheets)
 
 QByteArray writeZip(const QString &path, const QList<std::pair<QByteArray, QByteArray>> &parts)
 {
+    const ScratchBook scratch(path);
     QFile::remove(path);
+    QFile::remove(scratch.scratch);
     int error = 0;
-    zip_t *archive =
-        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t *archive = zip_open(scratch.name.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive)
         return QByteArray();
     QList<QByteArray> kept; // libzip reads the buffers at the close
@@ -119,7 +124,7 @@ QByteArray writeZip(const QString &path, const QList<std::pair<QByteArray, QByte
         zip_discard(archive);
         return QByteArray();
     }
-    return TextCodec::readFile(path).value_or(QByteArray());
+    return scratch.moveIntoPlace();
 }
 
 QList<std::pair<QByteArray, QByteArray>> packageParts(const Parts &parts)
