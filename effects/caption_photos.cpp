@@ -22,7 +22,8 @@ void CaptionPhotos::follow(qsizetype first, qsizetype last, const QSize &size)
 {
     if (m_files.isEmpty())
         return;
-    if (size != m_size) {
+    const bool resized = size != m_size;
+    if (resized) {
         // Another size: every thumbnail is decoded again at it.
         m_size = size;
         m_thumbnails.clear();
@@ -30,7 +31,7 @@ void CaptionPhotos::follow(qsizetype first, qsizetype last, const QSize &size)
         if (m_loader)
             m_loader->cancel();
     }
-    if (first == m_first && last == m_last)
+    if (!resized && first == m_first && last == m_last)
         return; // the same lines as the frame before
     m_first = first;
     m_last = last;
@@ -59,9 +60,8 @@ void CaptionPhotos::follow(qsizetype first, qsizetype last, const QSize &size)
                             return;
                         }
                         if (!wanted(slot))
-                            return; // passed by while it was decoded
-                        m_thumbnails.insert(slot, photo);
-                        emit thumbnailReady(slot);
+                            return;                       // passed by while it was decoded
+                        m_thumbnails.insert(slot, photo); // shown from the next frame on
                     });
         }
         m_asked.insert(line);

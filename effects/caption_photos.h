@@ -40,10 +40,6 @@ public:
     // Until every decode asked for has ended (tests, benchmarks).
     void waitForDone();
 
-signals:
-    // A thumbnail arrived for a line near the band.
-    void thumbnailReady(qsizetype line);
-
 private:
     bool wanted(qsizetype line) const { return line >= m_first && line <= m_last + kLinesAhead; }
 

@@ -70,6 +70,7 @@ private slots:
     void continuingFindsThePhotos_data();
     void continuingFindsThePhotos();
     void continuingWithoutTheFolderSaysSo();
+    void scrollingResultsShowTheWinnersPhotos_data();
     void scrollingResultsShowTheWinnersPhotos();
 
 private:
@@ -326,12 +327,21 @@ void TestWinnerPhotos::continuingWithoutTheFolderSaysSo()
     QCOMPARE(m_stage->drawRound(3).size(), 3);
 }
 
+void TestWinnerPhotos::scrollingResultsShowTheWinnersPhotos_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("with the photo folder") << true;
+    QTest::newRow("without a photo folder: the caption as it always was") << false;
+}
+
 void TestWinnerPhotos::scrollingResultsShowTheWinnersPhotos()
 {
     // Three levels drawn to the end; the third prize's second winner was absent and replaced;
     // every fifth person has no photo.
+    QFETCH(bool, folder);
     m_dir->writeSettings(1, 2, 1, 2, 1, 3);
-    writePhotos(*m_dir, 40, 5);
+    if (folder)
+        writePhotos(*m_dir, 40, 5);
     const QString path = m_dir->writeRoster(QStringLiteral("名单.vok"), ProgramDir::people(40));
     m_stage = std::make_unique<Stage>(*m_dir);
     m_stage->prepare(path);
@@ -364,11 +374,11 @@ void TestWinnerPhotos::scrollingResultsShowTheWinnersPhotos()
         if (!people.contains(results[line]))
             continue;
         ++winnerLines;
-        if (results[line] != absent && personOf(results[line]) % 5 != 0)
+        if (folder && results[line] != absent && personOf(results[line]) % 5 != 0)
             expected.insert(line);
     }
     QCOMPARE(winnerLines, 3 + 1 + 2 + 2); // the round's three, the replacement, 2, 2
-    QVERIFY(expected.size() >= 4);
+    QVERIFY(!folder || expected.size() >= 4);
 
     // One pass of the caption, frame by frame, against the frames without photos.
     auto *clock = form.findChild<IntervalTimer *>(QStringLiteral("timScrollText"));
@@ -429,7 +439,9 @@ void TestWinnerPhotos::scrollingResultsShowTheWinnersPhotos()
         // Everything else is the frame as it was without photos: the text where it was.
         QVERIFY2(outside == withoutPhotos, qPrintable(QString::number(position)));
         // Only the thumbnails near the band are kept.
-        QVERIFY(form.captionPhotos());
+        QCOMPARE(form.captionPhotos() != nullptr, folder);
+        if (!folder)
+            continue;
         QVERIFY(form.captionPhotos()->keptCount() <= bandLines + CaptionPhotos::kLinesAhead);
         // The next frame shows what has been decoded by now.
         form.captionPhotos()->waitForDone();
