@@ -102,6 +102,7 @@ QWidget *ConsoleWindow::buildStrip()
     strip->setObjectName(QStringLiteral("顶栏"));
     strip->setFrameShape(QFrame::StyledPanel);
     auto *grid = new QGridLayout(strip);
+    m_stripGrid = grid;
     m_projector = valueLabel(QStringLiteral("投影状态"), strip);
     m_clock = valueLabel(QStringLiteral("时钟"), strip);
     m_rollTime = valueLabel(QStringLiteral("滚动时间"), strip);
@@ -404,6 +405,64 @@ void ConsoleWindow::refreshStrip()
     m_next->setEnabled(answer.outcome == PresenterRule::Outcome::Press ||
                        answer.outcome == PresenterRule::Outcome::HeldByRedraw);
     m_keys->setText(PresenterRule::presenterLine(m_event, situation));
+    // The level the next step draws: the rolling one, or the one the button starts.
+    int level = 0;
+    if (m_event.phase() == DrawEvent::Phase::RedrawRolling)
+        level = m_event.redraw.level;
+    else if (m_event.isRolling())
+        level = m_event.nflag;
+    else if (answer.outcome == PresenterRule::Outcome::Press)
+        level = DrawEvent::levelOfButton(answer.button);
+    showNextStepPicture(level);
+}
+
+QPixmap ConsoleWindow::prizePicture(int flag, const QSize &box)
+{
+    if (!m_stage.prizePicture || flag <= 0)
+        return QPixmap();
+    return m_prizeThumbnails.of(m_stage.prizePicture(flag), box);
+}
+
+QSize ConsoleWindow::levelPictureBox() const
+{
+    const int base = font().pixelSize() > 0 ? font().pixelSize() : 16;
+    return QSize(base * 2, base * 3 / 2); // a row a little taller than its text
+}
+
+void ConsoleWindow::showLevelPictures(const QList<int> &flags)
+{
+    const QSize box = levelPictureBox();
+    for (int row = 0; row < flags.size() && row < m_levels->rowCount(); ++row) {
+        QTableWidgetItem *prize = m_levels->item(row, 1);
+        const QPixmap picture = prizePicture(flags[row], box);
+        if (picture.cacheKey() == prize->data(Qt::UserRole + 1).toLongLong())
+            continue;
+        if (!picture.isNull() && m_levels->iconSize() != box)
+            m_levels->setIconSize(box);
+        prize->setIcon(picture.isNull() ? QIcon() : QIcon(picture));
+        prize->setData(Qt::UserRole + 1, picture.isNull() ? 0 : picture.cacheKey());
+    }
+}
+
+void ConsoleWindow::showNextStepPicture(int flag)
+{
+    const int base = font().pixelSize() > 0 ? font().pixelSize() : 16;
+    // As tall as the next step's button, beside it and its line.
+    const QPixmap picture = prizePicture(flag, QSize(base * 4, base * 3));
+    if (picture.isNull()) {
+        if (m_nextPicture)
+            m_nextPicture->hide();
+        return;
+    }
+    if (!m_nextPicture) {
+        m_nextPicture = new QLabel(m_next->parentWidget());
+        m_nextPicture->setObjectName(QStringLiteral("下一步奖品图片"));
+        m_nextPicture->setAlignment(Qt::AlignCenter);
+        m_stripGrid->addWidget(m_nextPicture, 1, 4, 2, 1);
+    }
+    if (m_nextPicture->pixmap().cacheKey() != picture.cacheKey())
+        m_nextPicture->setPixmap(picture);
+    m_nextPicture->show();
 }
 
 void ConsoleWindow::refresh()
@@ -455,6 +514,12 @@ void ConsoleWindow::refresh()
                                                                             : Qt::Unchecked);
             presentOnly->setData(Qt::UserRole, level.flag);
         }
+    }
+    {
+        QList<int> flags;
+        for (const EventSummary::Level &level : summary.levels)
+            flags.append(level.flag);
+        showLevelPictures(flags);
     }
     refreshCheckIns();
     refreshStrip();

@@ -6,10 +6,12 @@
 #include <array>
 #include <functional>
 
+#include "console/prize_thumbnails.h"
 #include "event/presenter_rule.h"
 
 class DrawEvent;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QListView;
 class QTabWidget;
@@ -36,6 +38,7 @@ public:
         std::function<QString(int)> prizeName;               // a level's prize
         std::function<PresenterRule::Situation()> situation; // where the keyboard is
         std::function<QString()> photoFolder;                // the next load's; empty: none
+        std::function<QString(int)> prizePicture;            // a level's picture file; empty: none
     };
     ConsoleWindow(DrawEvent &event, StageView stage, QWidget *parent = nullptr);
 
@@ -94,6 +97,12 @@ private:
     void placePreview();
     // The height the console may take: its screen's available height.
     int roomHeight() const;
+    // The prize pictures, small: beside each level in the table, and beside the next step for
+    // the level it draws (the rolling one, or the one it starts). Without pictures, nothing.
+    QPixmap prizePicture(int flag, const QSize &box);
+    void showLevelPictures(const QList<int> &flags);
+    void showNextStepPicture(int flag);
+    QSize levelPictureBox() const;
 
     DrawEvent &m_event;
     StageView m_stage;
@@ -109,6 +118,9 @@ private:
     QLabel *m_openWindows = nullptr;
     QLabel *m_nextStep = nullptr;
     QPushButton *m_next = nullptr;
+    QGridLayout *m_stripGrid = nullptr;
+    QLabel *m_nextPicture = nullptr; // made when a level first has a picture
+    PrizeThumbnails m_prizeThumbnails;
     QLabel *m_preview = nullptr;
     QLabel *m_roster = nullptr;
     QLabel *m_photoFolder = nullptr;

@@ -14,6 +14,7 @@
 #include "draw/main_form.h"
 #include "draw/presenter_keys.h"
 #include "platform/gui/message_box.h"
+#include "settings/prize_pictures.h"
 
 namespace {
 
@@ -103,6 +104,10 @@ void ScreenArrangement::arrange()
         view.prizeName = [stage](int flag) { return stage->prizeName(flag); };
         view.situation = [stage] { return stage->presenterSituation(); };
         view.photoFolder = [stage] { return stage->photoFolderToUse(); };
+        view.prizePicture = [stage](int flag) {
+            const QString name = stage->event().plan().picture(flag);
+            return name.isEmpty() ? QString() : PrizePictures::pathOf(stage->mstrPath, name);
+        };
         m_console = std::make_unique<ConsoleWindow>(stage->event(), view);
         m_operatorWindows->setConsole(m_console.get());
         stage->presenterKeys()->addWindow(m_console.get());

@@ -23,6 +23,7 @@
 #include "roster/roster_sheet.h"
 
 class AutoSizeLabel;
+class CaptionPhotos;
 class IntervalTimer;
 class MediaPlayer;
 class NamesLabel;
@@ -86,6 +87,9 @@ public:
     // calls it.
     void composeCaptionFrame();
     bool captionFramePending() const { return m_captionFramePending; }
+    const CaptionFrame &captionFrame() const { return m_captionFrame; }
+    // The winners' photos beside their lines of the scrolling results; nullptr before any.
+    CaptionPhotos *captionPhotos() const { return m_captionPhotos; }
     const ResultsFile &resultsFile() const { return m_record.resultsFile(); }
     // Whether a level's roll or a redraw is running now.
     bool isRolling() const;
@@ -210,6 +214,8 @@ private:
                       const QString &recordedFingerprint, const QByteArray &recordedListing = {});
     void showWinnerPhotos();
     void clearWinnerPhotos();
+    // The results' lines that name a winner with a photo show it while they scroll.
+    void showResultPhotos();
     // The level's prize picture beside the names, from its roll to the next; the names keep
     // clear of it.
     void showPrizePicture(int flag);
@@ -333,6 +339,7 @@ private:
     PhotoFolder::Report m_photoReport; // empty folder: no photos this event
     PhotoLoader *m_photoLoader = nullptr;
     quint64 m_photoRequest = 0;
+    CaptionPhotos *m_captionPhotos = nullptr; // made when the results first scroll with photos
 
     QPointer<PrizeSettingsForm> m_prizeSettings;
     QPointer<StartLockForm> m_startLock;

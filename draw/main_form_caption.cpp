@@ -6,6 +6,7 @@
 
 #include "draw/main_form.h"
 #include "effects/blink.h"
+#include "effects/caption_photos.h"
 #include "effects/scroll_caption.h"
 #include "platform/gui/auto_size_label.h"
 #include "platform/gui/look.h"
@@ -42,6 +43,8 @@ void MainForm::scrollRosterLines(const QStringList &lines)
     // The hall reads the people of this draw, not the list the program came with: a new pass
     // begins at the bottom with the loaded roster's lines.
     mstrScrollText = lines;
+    if (m_captionPhotos)
+        m_captionPhotos->clear(); // no winner's photo beside a roster's line
     if (!m_unlocked && timScrollText->isEnabled())
         InitScrollText();
 }
@@ -106,7 +109,7 @@ void MainForm::composeCaptionFrame()
     // position alone, whichever ticks were not drawn. Only what the lines covered is shown again.
     const QRect changed =
         m_captionFrame.compose(mstrScrollText, *移动图3, *移动图2, *移动图1, kCaptionBottomColor,
-                               kCaptionTopColor, m_captionFramePosition, 1);
+                               kCaptionTopColor, m_captionFramePosition, 1, m_captionPhotos);
     if (!changed.isEmpty())
         移动图1->refresh(changed);
 }

@@ -91,6 +91,7 @@ void MainForm::showResultsCaption()
     if (m_event->isRolling() || m_closing)
         return; // a roll has the stage; its stop brings the caption back
     LoadFileLines(str2, mstrScrollText);
+    showResultPhotos();
     InitScrollText();
     StartScrollText(10);
     Label5->setVisible(false);
@@ -212,8 +213,10 @@ void MainForm::onEventEnded()
 void MainForm::afterRecordWrite()
 {
     // A round after the first prize's last one joins the results that scroll on the stage.
-    if (m_record.hasEnded())
+    if (m_record.hasEnded()) {
         LoadFileLines(str2, mstrScrollText);
+        showResultPhotos();
+    }
     afterPress([this] { reportWorkbookFailure(true); });
 }
 

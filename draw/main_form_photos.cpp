@@ -8,10 +8,13 @@
 #include "dialogs/window_setup.h"
 #include "draw/main_form.h"
 #include "draw/names_label.h"
+#include "effects/caption_photos.h"
+#include "effects/results_lines.h"
 #include "photos/photo_loader.h"
 #include "photos/photo_survey.h"
 #include "platform/gui/file_dialog.h"
 #include "platform/gui/message_box.h"
+#include "platform/text_codec.h"
 #include "settings/rwini.h"
 
 QString MainForm::photoFolderToUse() const
@@ -137,4 +140,33 @@ void MainForm::showWinnerPhotos()
                 });
     }
     m_photoRequest = m_photoLoader->load(paths, Label2->photoSize());
+}
+
+void MainForm::showResultPhotos()
+{
+    if (m_captionPhotos)
+        m_captionPhotos->clear();
+    if (m_photoReport.photoOf.isEmpty())
+        return;
+    // Whose line is whose from the event's own record: its rounds and redraws, each with its
+    // winners' positions, matched to their blocks in the file as it reads now.
+    const std::optional<QByteArray> journal =
+        TextCodec::readRegularFile(Journal::journalPathFor(str2), TextCodec::kMaxRosterBytes);
+    if (!journal)
+        return;
+    const Journal::History history = Journal::read(*journal);
+    const QList<qint64> positions =
+        ResultsLines::winnerPositions(mstrScrollText, history.entries, m_event->levelNames());
+    QHash<qsizetype, QString> files;
+    const QDir folder(m_photoReport.folder);
+    for (qsizetype line = 0; line < positions.size(); ++line) {
+        const QString name = m_photoReport.photoOf.value(positions[line]);
+        if (positions[line] >= 0 && !name.isEmpty())
+            files.insert(line, folder.filePath(name));
+    }
+    if (files.isEmpty())
+        return;
+    if (!m_captionPhotos)
+        m_captionPhotos = new CaptionPhotos(this);
+    m_captionPhotos->setLinePhotos(files);
 }

@@ -7,16 +7,32 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/caption_photos.h"
 #include "effects/scroll_caption.h"
 #include "platform/gui/picture_box.h"
 
 namespace {
 
 const QString kMeasureText = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+// Where a line's ink lies about its baseline: capitals, descenders and full-width characters.
+const QString kInkText = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZgjpqy国名字（：");
 // As DrawScrollText: a pathological line is measured and drawn by its head only.
 constexpr qsizetype kMaxDrawnCharacters = 512;
+// A thumbnail shorter than this shows no face: the lines stand alone.
+constexpr int kMinPhotoHeight = 8;
 
 } // namespace
+
+QSize CaptionFrame::photoSize(double pitch, double inkHeight)
+{
+    // Centred on its line's ink, it keeps a pixel clear of the ink of the lines above and below
+    // (a pitch away), however close they stand.
+    const double room = std::min(inkHeight, 2.0 * pitch - inkHeight - 2.0);
+    const int height = int(std::floor(room));
+    if (height < kMinPhotoHeight)
+        return QSize();
+    return QSize(std::max(1, int(std::lround(height * 3.0 / 4.0))), height);
+}
 
 CaptionFrame::Line &CaptionFrame::line(qsizetype index, const QString &text, const QFont &font,
                                        const PictureBox &WorkPic)
@@ -42,7 +58,7 @@ CaptionFrame::Line &CaptionFrame::line(qsizetype index, const QString &text, con
 
 QRect CaptionFrame::compose(const QStringList &Lines, const PictureBox &BackPic,
                             const PictureBox &WorkPic, PictureBox &ShowPic, quint32 BottomColor,
-                            quint32 TopColor, qint32 Position, qint32 Indent)
+                            quint32 TopColor, qint32 Position, qint32 Indent, CaptionPhotos *photos)
 {
     QImage &display = ShowPic.surface();
     const QImage &back = BackPic.image();
@@ -59,6 +75,7 @@ QRect CaptionFrame::compose(const QStringList &Lines, const PictureBox &BackPic,
     if (WorkPic.font() != m_font) {
         m_font = WorkPic.font();
         m_lines.clear();
+        m_ink = QRectF();
     }
     const QRect backRect = QRect(QPoint(0, 0), work.size()) & back.rect();
     if (back.isNull() || work.isNull() || !backRect.contains(display.rect())) {
@@ -67,6 +84,7 @@ QRect CaptionFrame::compose(const QStringList &Lines, const PictureBox &BackPic,
                                       const_cast<PictureBox &>(WorkPic), ShowPic, BottomColor,
                                       TopColor, Position, Indent, 2);
         invalidate();
+        m_photoPlaces.clear();
         return display.rect();
     }
 
@@ -89,6 +107,7 @@ QRect CaptionFrame::compose(const QStringList &Lines, const PictureBox &BackPic,
     {
         const Line *line;
         double x, y;
+        qsizetype index;
     };
     QList<Drawn> drawn;
     QRect band;
@@ -103,7 +122,7 @@ QRect CaptionFrame::compose(const QStringList &Lines, const PictureBox &BackPic,
             line(i, text.size() > kMaxDrawnCharacters ? text.left(kMaxDrawnCharacters) : text,
                  m_font, WorkPic);
         const double x = std::max(0.0, (double(SW) - entry.width) / 2.0) + Indent;
-        drawn.append({&entry, x, y});
+        drawn.append({&entry, x, y, i});
         // The line's ink lies within its text height below its top, a text height's margin
         // either side covers glyphs that reach beyond their box.
         band |= QRect(0, int(std::floor(y)) - int(TH), display.width(), 3 * int(std::ceil(TH)));
@@ -116,6 +135,38 @@ QRect CaptionFrame::compose(const QStringList &Lines, const PictureBox &BackPic,
     }
     band &= display.rect();
 
+    // The winners' thumbnails: at the left of their lines, a gap clear of the text.
+    m_photoPlaces.clear();
+    struct Photo
+    {
+        QPoint at;
+        QImage image;
+    };
+    QList<Photo> thumbnails;
+    if (photos && !photos->isEmpty()) {
+        if (m_ink.isNull())
+            m_ink = metrics.tightBoundingRect(kInkText);
+        const QSize size = photoSize(pitch, m_ink.height());
+        photos->follow(first, lastVisited, size);
+        const double gap = std::max(3, size.height() / 5);
+        for (const Drawn &d : drawn) {
+            const qsizetype index = d.index;
+            if (size.isEmpty() || !photos->hasPhoto(index))
+                continue;
+            const int left = int(std::floor(d.x - gap)) - size.width();
+            if (left < 0)
+                continue; // no room at the line's left: the line alone
+            const double inkCentre = d.y + ascent + m_ink.center().y();
+            const QRect place(QPoint(left, int(std::lround(inkCentre - size.height() / 2.0))),
+                              size);
+            const QImage image = photos->thumbnail(index);
+            if (image.isNull() || !place.intersects(display.rect()))
+                continue; // still being decoded, or out of sight
+            m_photoPlaces.insert(index, place);
+            thumbnails.append({place.topLeft(), image});
+        }
+    }
+
     const QRect changed = m_wholeDisplay ? display.rect() : (band | m_shown) & display.rect();
     m_wholeDisplay = false;
     m_shown = band;
@@ -126,6 +177,8 @@ QRect CaptionFrame::compose(const QStringList &Lines, const PictureBox &BackPic,
     painter.drawImage(changed.topLeft(), back, changed);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setClipRect(changed);
+    for (const Photo &photo : thumbnails)
+        painter.drawImage(photo.at, photo.image);
     painter.setFont(m_font);
     for (const Drawn &d : drawn) {
         painter.setPen(ScrollCaption::LineColor(BottomColor, TopColor, SH, TH, float(d.y)));

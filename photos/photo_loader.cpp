@@ -38,3 +38,24 @@ quint64 PhotoLoader::load(const QStringList &paths, const QSize &cell)
     }
     return request;
 }
+
+quint64 PhotoLoader::loadAlso(int slot, const QString &path, const QSize &cell)
+{
+    // As load's decodes, under the latest request's number; nothing queued is dropped.
+    const quint64 request = m_request;
+    if (path.isEmpty())
+        return request;
+    m_pool.start([this, request, slot, path, cell] {
+        if (m_request != request)
+            return;
+        const QImage photo = PhotoImage::decodeForCell(path, cell);
+        QMetaObject::invokeMethod(
+            this,
+            [this, request, slot, photo] {
+                if (m_request == request)
+                    emit decoded(request, slot, photo);
+            },
+            Qt::QueuedConnection);
+    });
+    return request;
+}

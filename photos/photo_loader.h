@@ -18,6 +18,10 @@ public:
 
     // `paths`: one per slot, empty for a slot without a photo. Returns the request's number.
     quint64 load(const QStringList &paths, const QSize &cell);
+    // One more photo for the latest request, nothing of it dropped: for a caller that asks for
+    // its photos a few at a time (the scrolling results, as lines come near). Returns the
+    // request's number.
+    quint64 loadAlso(int slot, const QString &path, const QSize &cell);
     void cancel() { ++m_request; }
     // Until every decode started has ended (tests, benchmarks, closing).
     void waitForDone() { m_pool.waitForDone(); }
