@@ -1044,95 +1044,97 @@ void TestConsole::thePhotoFolderIsChosenOnTheConsole()
     console->refresh();
     QVERIFY(!choose->isEnabled());
     QVERIFY(shown->text().endsWith(QStringLiteral("员工照片")));
-    void TestConsole::thePrizePictureSmallOnTheConsole_data()
-    {
-        QTest::addColumn<bool>("picture");
-        QTest::newRow("a picture for the third prize") << true;
-        QTest::newRow("no pictures") << false;
+}
+
+void TestConsole::thePrizePictureSmallOnTheConsole_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("a picture for the third prize") << true;
+    QTest::newRow("no pictures") << false;
+}
+
+void TestConsole::thePrizePictureSmallOnTheConsole()
+{
+    QFETCH(bool, picture);
+    QTemporaryDir elsewhere;
+    const QString source = elsewhere.filePath(QStringLiteral("购物卡.png"));
+    QImage card(800, 600, QImage::Format_RGB32);
+    card.fill(Qt::darkGreen);
+    QVERIFY(card.save(source));
+    click(QStringLiteral("Command5"));
+    PrizeSettingsForm *settings = m_stage->form().prizeSettings();
+    if (picture) {
+        m_stage->dialog.setNextFileName(source);
+        m_stage->click(settings, QStringLiteral("picture3"));
     }
+    m_stage->click(settings, QStringLiteral("ok"));
+    m_stage->loadRoster(m_dir->file(QStringLiteral("roster.vok")));
+    m_stage->unlock();
 
-    void TestConsole::thePrizePictureSmallOnTheConsole()
-    {
-        QFETCH(bool, picture);
-        QTemporaryDir elsewhere;
-        const QString source = elsewhere.filePath(QStringLiteral("购物卡.png"));
-        QImage card(800, 600, QImage::Format_RGB32);
-        card.fill(Qt::darkGreen);
-        QVERIFY(card.save(source));
-        click(QStringLiteral("Command5"));
-        PrizeSettingsForm *settings = m_stage->form().prizeSettings();
-        if (picture) {
-            m_stage->dialog.setNextFileName(source);
-            m_stage->click(settings, QStringLiteral("picture3"));
-        }
-        m_stage->click(settings, QStringLiteral("ok"));
-        m_stage->loadRoster(m_dir->file(QStringLiteral("roster.vok")));
-        m_stage->unlock();
-
-        ConsoleWindow *console = m_screens->console();
-        auto *levels = console->findChild<QTableWidget *>(QStringLiteral("奖项进度"));
-        const int base = QFontInfo(console->font()).pixelSize();
-        // The level's picture, small: in its row of the table, and beside the next step while the
-        // next step draws that level.
-        auto check = [&](bool nextShows) {
-            console->refresh();
-            for (int row = 0; row < levels->rowCount(); ++row) {
-                const QIcon icon = levels->item(row, 1)->icon();
-                const bool third = levels->item(row, 0)->text() == QStringLiteral("三等奖");
-                QCOMPARE(!icon.isNull(), picture && third);
-                if (icon.isNull())
-                    continue;
-                const QPixmap small = icon.pixmap(levels->iconSize());
-                QVERIFY(!small.isNull());
-                QVERIFY2(small.height() <= base * 2, qPrintable(QString::number(small.height())));
-                QCOMPARE(small.toImage().pixelColor(small.width() / 2, small.height() / 2),
-                         QColor(Qt::darkGreen));
-                QVERIFY(levels->rowHeight(row) >= small.height()); // the row holds it whole
-            }
-            auto *next = console->findChild<QLabel *>(QStringLiteral("下一步奖品图片"));
-            QCOMPARE(next && next->isVisible(), nextShows);
-            if (!nextShows)
-                return;
-            const QPixmap shown = next->pixmap();
-            QVERIFY(!shown.isNull());
-            QVERIFY(shown.height() <= base * 3);
-            QCOMPARE(shown.width() * 3, shown.height() * 4); // the picture's shape kept
-            QCOMPARE(shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2),
+    ConsoleWindow *console = m_screens->console();
+    auto *levels = console->findChild<QTableWidget *>(QStringLiteral("奖项进度"));
+    const int base = QFontInfo(console->font()).pixelSize();
+    // The level's picture, small: in its row of the table, and beside the next step while the
+    // next step draws that level.
+    auto check = [&](bool nextShows) {
+        console->refresh();
+        for (int row = 0; row < levels->rowCount(); ++row) {
+            const QIcon icon = levels->item(row, 1)->icon();
+            const bool third = levels->item(row, 0)->text() == QStringLiteral("三等奖");
+            QCOMPARE(!icon.isNull(), picture && third);
+            if (icon.isNull())
+                continue;
+            const QPixmap small = icon.pixmap(levels->iconSize());
+            QVERIFY(!small.isNull());
+            QVERIFY2(small.height() <= base * 2, qPrintable(QString::number(small.height())));
+            QCOMPARE(small.toImage().pixelColor(small.width() / 2, small.height() / 2),
                      QColor(Qt::darkGreen));
-            // Within the top strip, beside the next step's line and button, over neither.
-            const auto *strip = console->findChild<QWidget *>(QStringLiteral("顶栏"));
-            QVERIFY(strip->rect().contains(next->geometry()));
-            for (const char *name : {"下一步", "下一步按钮"})
-                QVERIFY(!next->geometry().intersects(
-                    console->findChild<QWidget *>(QString::fromUtf8(name))->geometry()));
-        };
-        check(picture); // the next step starts the third prize
-        click(Stage::levelButton(3));
-        check(picture); // it rolls
-        m_stage->form().Timer1_Timer();
-        m_stage->passMinimumRoll();
-        click(Stage::levelButton(3));
-        for (int round = 1; round < 3; ++round)
-            drawRound(3);
-        check(false); // the second prize is next: it has no picture
-        // On the laptop, whole, with the pictures.
-        const QRect laptop = console->screen()->availableGeometry();
-        QVERIFY(console->minimumSizeHint().height() <= laptop.height());
-        QTRY_VERIFY(laptop.contains(console->frameGeometry()));
-    }
+            QVERIFY(levels->rowHeight(row) >= small.height()); // the row holds it whole
+        }
+        auto *next = console->findChild<QLabel *>(QStringLiteral("下一步奖品图片"));
+        QCOMPARE(next && next->isVisible(), nextShows);
+        if (!nextShows)
+            return;
+        const QPixmap shown = next->pixmap();
+        QVERIFY(!shown.isNull());
+        QVERIFY(shown.height() <= base * 3);
+        QCOMPARE(shown.width() * 3, shown.height() * 4); // the picture's shape kept
+        QCOMPARE(shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2),
+                 QColor(Qt::darkGreen));
+        // Within the top strip, beside the next step's line and button, over neither.
+        const auto *strip = console->findChild<QWidget *>(QStringLiteral("顶栏"));
+        QVERIFY(strip->rect().contains(next->geometry()));
+        for (const char *name : {"下一步", "下一步按钮"})
+            QVERIFY(!next->geometry().intersects(
+                console->findChild<QWidget *>(QString::fromUtf8(name))->geometry()));
+    };
+    check(picture); // the next step starts the third prize
+    click(Stage::levelButton(3));
+    check(picture); // it rolls
+    m_stage->form().Timer1_Timer();
+    m_stage->passMinimumRoll();
+    click(Stage::levelButton(3));
+    for (int round = 1; round < 3; ++round)
+        drawRound(3);
+    check(false); // the second prize is next: it has no picture
+    // On the laptop, whole, with the pictures.
+    const QRect laptop = console->screen()->availableGeometry();
+    QVERIFY(console->minimumSizeHint().height() <= laptop.height());
+    QTRY_VERIFY(laptop.contains(console->frameGeometry()));
+}
 
-    int main(int argc, char *argv[])
-    {
-        // Two offscreen screens from the start, as a laptop with a projector in extend mode.
-        QTemporaryFile config;
-        if (!config.open())
-            return 1;
-        config.write(QJsonDocument(screenConfig(true)).toJson());
-        config.flush();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
-        QApplication app(argc, argv);
-        TestConsole test;
-        return QTest::qExec(&test, argc, argv);
-    }
+int main(int argc, char *argv[])
+{
+    // Two offscreen screens from the start, as a laptop with a projector in extend mode.
+    QTemporaryFile config;
+    if (!config.open())
+        return 1;
+    config.write(QJsonDocument(screenConfig(true)).toJson());
+    config.flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+    QApplication app(argc, argv);
+    TestConsole test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_console.moc"

@@ -428,128 +428,130 @@ void TestWinnerPhotos::hrSheetNamesEachPhoto()
     m_stage->boxes.setNextAnswer(MessageBoxService::Answer::Ok);
     m_stage->form().offerUnfinishedEvent();
     QCOMPARE(m_stage->form().photoReport().matched, 20);
-    void TestWinnerPhotos::scrollingResultsShowTheWinnersPhotos_data()
-    {
-        QTest::addColumn<bool>("folder");
-        QTest::newRow("with the photo folder") << true;
-        QTest::newRow("without a photo folder: the caption as it always was") << false;
+}
+
+void TestWinnerPhotos::scrollingResultsShowTheWinnersPhotos_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("with the photo folder") << true;
+    QTest::newRow("without a photo folder: the caption as it always was") << false;
+}
+
+void TestWinnerPhotos::scrollingResultsShowTheWinnersPhotos()
+{
+    // Three levels drawn to the end; the third prize's second winner was absent and replaced;
+    // every fifth person has no photo.
+    QFETCH(bool, folder);
+    m_dir->writeSettings(1, 2, 1, 2, 1, 3);
+    if (folder)
+        writePhotos(*m_dir, 40, 5);
+    const QString path = m_dir->writeRoster(QStringLiteral("名单.vok"), ProgramDir::people(40));
+    m_stage = std::make_unique<Stage>(*m_dir);
+    m_stage->prepare(path);
+    MainForm &form = m_stage->form();
+    form.resize(1920, 1080);
+    m_stage->drawRound(3);
+    redrawTheSecondWinner();
+    m_stage->drawRound(2);
+    m_stage->drawRound(1);
+    QFile file(form.str2);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList results = TextCodec::splitLines(TextCodec::decode(file.readAll()));
+    // The end's pause over, the results scroll from the bottom.
+    QTRY_COMPARE_WITH_TIMEOUT(form.event().phase(), DrawEvent::Phase::Finished, 8000);
+    QCOMPARE(form.scrollTextLines(), results);
+    QVERIFY(form.scrollPosition() >
+            m_stage->child<PictureBox>(QStringLiteral("移动图1"))->scaleHeight() - 100);
+
+    // The lines that show a photo: each winner's, not the absent one's, not those without one.
+    QString absent;
+    for (const QString &line : results) {
+        if (line.startsWith(QStringLiteral("未到场：")))
+            absent = line.mid(4);
     }
-
-    void TestWinnerPhotos::scrollingResultsShowTheWinnersPhotos()
-    {
-        // Three levels drawn to the end; the third prize's second winner was absent and replaced;
-        // every fifth person has no photo.
-        QFETCH(bool, folder);
-        m_dir->writeSettings(1, 2, 1, 2, 1, 3);
-        if (folder)
-            writePhotos(*m_dir, 40, 5);
-        const QString path = m_dir->writeRoster(QStringLiteral("名单.vok"), ProgramDir::people(40));
-        m_stage = std::make_unique<Stage>(*m_dir);
-        m_stage->prepare(path);
-        MainForm &form = m_stage->form();
-        form.resize(1920, 1080);
-        m_stage->drawRound(3);
-        redrawTheSecondWinner();
-        m_stage->drawRound(2);
-        m_stage->drawRound(1);
-        QFile file(form.str2);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList results = TextCodec::splitLines(TextCodec::decode(file.readAll()));
-        // The end's pause over, the results scroll from the bottom.
-        QTRY_COMPARE_WITH_TIMEOUT(form.event().phase(), DrawEvent::Phase::Finished, 8000);
-        QCOMPARE(form.scrollTextLines(), results);
-        QVERIFY(form.scrollPosition() >
-                m_stage->child<PictureBox>(QStringLiteral("移动图1"))->scaleHeight() - 100);
-
-        // The lines that show a photo: each winner's, not the absent one's, not those without one.
-        QString absent;
-        for (const QString &line : results) {
-            if (line.startsWith(QStringLiteral("未到场：")))
-                absent = line.mid(4);
-        }
-        QVERIFY(!absent.isEmpty());
-        const QStringList people = ProgramDir::people(40);
-        QSet<qsizetype> expected;
-        int winnerLines = 0;
-        for (qsizetype line = 0; line < results.size(); ++line) {
-            if (!people.contains(results[line]))
-                continue;
-            ++winnerLines;
-            if (folder && results[line] != absent && personOf(results[line]) % 5 != 0)
-                expected.insert(line);
-        }
-        QCOMPARE(winnerLines, 3 + 1 + 2 + 2); // the round's three, the replacement, 2, 2
-        QVERIFY(!folder || expected.size() >= 4);
-
-        // One pass of the caption, frame by frame, against the frames without photos.
-        auto *clock = form.findChild<IntervalTimer *>(QStringLiteral("timScrollText"));
-        auto *display = m_stage->child<PictureBox>(QStringLiteral("移动图1"));
-        auto *work = m_stage->child<PictureBox>(QStringLiteral("移动图2"));
-        auto *back = m_stage->child<PictureBox>(QStringLiteral("移动图3"));
-        PictureBox referenceBack(QStringLiteral("back")), referenceWork(QStringLiteral("work")),
-            referenceShow(QStringLiteral("show"));
-        referenceBack.setPicture(back->image());
-        referenceBack.resize(back->size());
-        referenceWork.resize(work->size());
-        referenceWork.setFont(work->font());
-        referenceShow.resize(display->size());
-        auto reference = [&](const QStringList &lines, qint32 position) {
-            ScrollCaption::DrawScrollText(lines, referenceBack, referenceWork, referenceShow,
-                                          0x00C0FFFF, 0x000080FF, position, 1, 2);
-            return referenceShow.image().copy();
-        };
-        const QImage bare = reference({}, 0);
-        const double pitch = work->fontSize() + 6;
-        const qsizetype bandLines = qsizetype(display->scaleHeight() / pitch) + 4;
-
-        QSet<qsizetype> shown;
-        for (int frame = 0; frame < 4000; ++frame) {
-            clock->setEnabled(false); // by hand: one pixel a tick
-            for (int k = 0; k < 5; ++k)
-                form.timScrollText_Timer();
-            if (form.scrollPosition() == qint32(display->scaleHeight()))
-                break; // the pass is over
-            const qint32 position = form.scrollPosition() + 1;
-            form.composeCaptionFrame();
-            const QImage frameShown = display->image();
-            const QImage withoutPhotos = reference(form.scrollTextLines(), position);
-            QImage outside = frameShown.copy();
-            const auto &places = form.captionFrame().photoPlaces();
-            for (auto it = places.begin(); it != places.end(); ++it) {
-                const qsizetype line = it.key();
-                const QRect place = it.value();
-                const QString where =
-                    QStringLiteral("line %1 (%2) at %3").arg(line).arg(results[line]).arg(position);
-                QVERIFY2(expected.contains(line), qPrintable(where));
-                QVERIFY2(qAbs(place.width() * 4 - place.height() * 3) <= 3, qPrintable(where));
-                // The winner's own photo, beside their own line, and over nothing but background; a
-                // line entering or leaving the display shows the part of it inside.
-                const QRect inside = place & frameShown.rect();
-                QVERIFY2(!inside.isEmpty(), qPrintable(where));
-                QVERIFY2(
-                    near(frameShown.pixelColor(inside.center()), colourOf(personOf(results[line]))),
-                    qPrintable(where));
-                QVERIFY2(withoutPhotos.copy(inside) == bare.copy(inside), qPrintable(where));
-                for (const QRect &other : places)
-                    QVERIFY(other == place || !other.intersects(place));
-                QPainter painter(&outside);
-                painter.setCompositionMode(QPainter::CompositionMode_Source);
-                painter.drawImage(inside.topLeft(), withoutPhotos, inside);
-                shown.insert(line);
-            }
-            // Everything else is the frame as it was without photos: the text where it was.
-            QVERIFY2(outside == withoutPhotos, qPrintable(QString::number(position)));
-            // Only the thumbnails near the band are kept.
-            QCOMPARE(form.captionPhotos() != nullptr, folder);
-            if (!folder)
-                continue;
-            QVERIFY(form.captionPhotos()->keptCount() <= bandLines + CaptionPhotos::kLinesAhead);
-            // The next frame shows what has been decoded by now.
-            form.captionPhotos()->waitForDone();
-            QCoreApplication::sendPostedEvents();
-        }
-        QCOMPARE(shown, expected);
+    QVERIFY(!absent.isEmpty());
+    const QStringList people = ProgramDir::people(40);
+    QSet<qsizetype> expected;
+    int winnerLines = 0;
+    for (qsizetype line = 0; line < results.size(); ++line) {
+        if (!people.contains(results[line]))
+            continue;
+        ++winnerLines;
+        if (folder && results[line] != absent && personOf(results[line]) % 5 != 0)
+            expected.insert(line);
     }
+    QCOMPARE(winnerLines, 3 + 1 + 2 + 2); // the round's three, the replacement, 2, 2
+    QVERIFY(!folder || expected.size() >= 4);
 
-    QTEST_MAIN(TestWinnerPhotos)
+    // One pass of the caption, frame by frame, against the frames without photos.
+    auto *clock = form.findChild<IntervalTimer *>(QStringLiteral("timScrollText"));
+    auto *display = m_stage->child<PictureBox>(QStringLiteral("移动图1"));
+    auto *work = m_stage->child<PictureBox>(QStringLiteral("移动图2"));
+    auto *back = m_stage->child<PictureBox>(QStringLiteral("移动图3"));
+    PictureBox referenceBack(QStringLiteral("back")), referenceWork(QStringLiteral("work")),
+        referenceShow(QStringLiteral("show"));
+    referenceBack.setPicture(back->image());
+    referenceBack.resize(back->size());
+    referenceWork.resize(work->size());
+    referenceWork.setFont(work->font());
+    referenceShow.resize(display->size());
+    auto reference = [&](const QStringList &lines, qint32 position) {
+        ScrollCaption::DrawScrollText(lines, referenceBack, referenceWork, referenceShow,
+                                      0x00C0FFFF, 0x000080FF, position, 1, 2);
+        return referenceShow.image().copy();
+    };
+    const QImage bare = reference({}, 0);
+    const double pitch = work->fontSize() + 6;
+    const qsizetype bandLines = qsizetype(display->scaleHeight() / pitch) + 4;
+
+    QSet<qsizetype> shown;
+    for (int frame = 0; frame < 4000; ++frame) {
+        clock->setEnabled(false); // by hand: one pixel a tick
+        for (int k = 0; k < 5; ++k)
+            form.timScrollText_Timer();
+        if (form.scrollPosition() == qint32(display->scaleHeight()))
+            break; // the pass is over
+        const qint32 position = form.scrollPosition() + 1;
+        form.composeCaptionFrame();
+        const QImage frameShown = display->image();
+        const QImage withoutPhotos = reference(form.scrollTextLines(), position);
+        QImage outside = frameShown.copy();
+        const auto &places = form.captionFrame().photoPlaces();
+        for (auto it = places.begin(); it != places.end(); ++it) {
+            const qsizetype line = it.key();
+            const QRect place = it.value();
+            const QString where =
+                QStringLiteral("line %1 (%2) at %3").arg(line).arg(results[line]).arg(position);
+            QVERIFY2(expected.contains(line), qPrintable(where));
+            QVERIFY2(qAbs(place.width() * 4 - place.height() * 3) <= 3, qPrintable(where));
+            // The winner's own photo, beside their own line, and over nothing but background; a
+            // line entering or leaving the display shows the part of it inside.
+            const QRect inside = place & frameShown.rect();
+            QVERIFY2(!inside.isEmpty(), qPrintable(where));
+            QVERIFY2(
+                near(frameShown.pixelColor(inside.center()), colourOf(personOf(results[line]))),
+                qPrintable(where));
+            QVERIFY2(withoutPhotos.copy(inside) == bare.copy(inside), qPrintable(where));
+            for (const QRect &other : places)
+                QVERIFY(other == place || !other.intersects(place));
+            QPainter painter(&outside);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(inside.topLeft(), withoutPhotos, inside);
+            shown.insert(line);
+        }
+        // Everything else is the frame as it was without photos: the text where it was.
+        QVERIFY2(outside == withoutPhotos, qPrintable(QString::number(position)));
+        // Only the thumbnails near the band are kept.
+        QCOMPARE(form.captionPhotos() != nullptr, folder);
+        if (!folder)
+            continue;
+        QVERIFY(form.captionPhotos()->keptCount() <= bandLines + CaptionPhotos::kLinesAhead);
+        // The next frame shows what has been decoded by now.
+        form.captionPhotos()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
+    QCOMPARE(shown, expected);
+}
+
+QTEST_MAIN(TestWinnerPhotos)
 #include "tst_winner_photos.moc"
