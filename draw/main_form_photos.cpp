@@ -39,6 +39,7 @@ void MainForm::choosePhotoFolder()
     FileDialogService::Request request;
     const QString current = photoFolderToUse();
     request.startDirectory = current.isEmpty() ? mstrPath : current;
+    request.title = QStringLiteral("选择照片文件夹");
     const QString chosen = FileDialogService::current().existingDirectory(request);
     if (chosen.isEmpty())
         return; // cancelled: the folder stays as it was

@@ -9,7 +9,7 @@ class RealFileDialog : public FileDialogService
 public:
     QString openFileName(const Request &request) override
     {
-        QFileDialog dialog(nullptr, QString(), request.startDirectory, request.filter);
+        QFileDialog dialog(nullptr, request.title, request.startDirectory, request.filter);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setOption(QFileDialog::ReadOnly, true);
@@ -21,7 +21,7 @@ public:
 
     QString existingDirectory(const Request &request) override
     {
-        QFileDialog dialog(nullptr, QString(), request.startDirectory);
+        QFileDialog dialog(nullptr, request.title, request.startDirectory);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
         dialog.setOption(QFileDialog::ReadOnly, true);

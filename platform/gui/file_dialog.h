@@ -10,6 +10,7 @@ public:
     {
         QString startDirectory;
         QString filter; // Qt filter text, e.g. "vok 文件 (*.vok)"
+        QString title;  // the dialog's title; empty: Qt's own
     };
 
     virtual ~FileDialogService() = default;

@@ -353,6 +353,7 @@ void TestWinnerPhotos::aChosenFolderIsSurveyedAndKept()
     m_stage->dialog.setNextFileName(m_dir->file(QStringLiteral("人事部/照片")));
     QTest::keyClick(&m_stage->form(), Qt::Key_F5);
     QCOMPARE(m_stage->dialog.requests.size(), 1);
+    QCOMPARE(m_stage->dialog.requests.last().title, QStringLiteral("选择照片文件夹"));
     QVERIFY(m_stage->boxes.texts().last().contains(QStringLiteral("读取验证数据时会检查照片")));
     QCOMPARE(PeekIni(QStringLiteral("照片"), QStringLiteral("文件夹")),
              QDir::toNativeSeparators(QStringLiteral("人事部/照片")));
