@@ -585,11 +585,19 @@ void ConsoleWindow::placePreview()
     // room (never of the window's own height, which the preview would then push up): no bars
     // above and below the picture, and none beside it, as a capped preview is narrowed to match.
     const int cap = std::max(kPreviewMinimumHeight, roomHeight() * 2 / 5);
+    const int cappedWidth = std::max(1, int(cap / m_stageAspect));
+    const bool capped = m_preview->maximumWidth() != QWIDGETSIZE_MAX;
     int wanted = int(m_preview->width() * m_stageAspect);
-    if (wanted >= cap) {
+    if (capped && m_preview->width() >= m_preview->maximumWidth()) {
+        // Narrowed and still held at its narrowing: the room beside it is wider, so it stays
+        // narrowed. Released here, it would widen, be narrowed again, and so on for ever.
         wanted = cap;
-        m_preview->setMaximumWidth(std::max(1, int(cap / m_stageAspect)));
-    } else if (m_preview->maximumWidth() != QWIDGETSIZE_MAX) {
+        if (m_preview->maximumWidth() != cappedWidth)
+            m_preview->setMaximumWidth(cappedWidth);
+    } else if (wanted >= cap) {
+        wanted = cap;
+        m_preview->setMaximumWidth(cappedWidth);
+    } else if (capped) {
         m_preview->setMaximumWidth(QWIDGETSIZE_MAX);
     }
     wanted = std::max(wanted, kPreviewMinimumHeight);

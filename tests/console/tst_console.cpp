@@ -126,6 +126,7 @@ private slots:
     void thePresenterLineFollowsTheKeyboard();
     void levelsShowTheirRoundsOnceTheSettingsAreConfirmed();
     void theConsoleFitsALaptopScreen();
+    void thePreviewSettles();
     void checkInOnTheConsole();
     void aButtonPerLevelOnceALevelIsAdded();
     void thePhotoFolderIsChosenOnTheConsole();
@@ -1121,6 +1122,31 @@ void TestConsole::thePrizePictureSmallOnTheConsole()
     const QRect laptop = console->screen()->availableGeometry();
     QVERIFY(console->minimumSizeHint().height() <= laptop.height());
     QTRY_VERIFY(laptop.contains(console->frameGeometry()));
+}
+
+void TestConsole::thePreviewSettles()
+{
+    // The preview narrowed to the stage's shape on the laptop must come to rest: a preview that
+    // widened and narrowed in turn would keep the console's thread busy for ever.
+    ConsoleWindow *console = m_screens->console();
+    QTRY_VERIFY(console->isVisible());
+    QTest::qWait(300);
+    auto *preview = console->findChild<QLabel *>(QStringLiteral("舞台预览"));
+    QVERIFY(preview);
+    struct Counter : QObject
+    {
+        int resizes = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            resizes += event->type() == QEvent::Resize;
+            return false;
+        }
+    } counter;
+    preview->installEventFilter(&counter);
+    QTest::qWait(600);
+    QVERIFY2(counter.resizes <= 2, qPrintable(QString::number(counter.resizes)));
+    // Held at the stage's shape, no taller than two fifths of the laptop.
+    QVERIFY(preview->height() <= console->screen()->availableGeometry().height() * 2 / 5 + 1);
 }
 
 int main(int argc, char *argv[])
