@@ -4,7 +4,6 @@
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -478,8 +477,7 @@ void ConsoleWindow::refresh()
     const bool folderOpen = m_event.rollNumber == 0 && !m_event.continued;
     if (folderOpen || m_photoFolder->text().isEmpty()) {
         const QString folder = m_stage.photoFolder ? m_stage.photoFolder() : QString();
-        m_photoFolder->setText(folder.isEmpty() ? QStringLiteral("（不使用照片）")
-                                                : QDir::toNativeSeparators(folder));
+        m_photoFolder->setText(folder.isEmpty() ? QStringLiteral("（不使用照片）") : folder);
     }
     m_choosePhotoFolder->setEnabled(folderOpen);
     m_commitment->setText(summary.commitment);

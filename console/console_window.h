@@ -37,8 +37,8 @@ public:
         QWidget *window = nullptr;                           // previewed
         std::function<QString(int)> prizeName;               // a level's prize
         std::function<PresenterRule::Situation()> situation; // where the keyboard is
-        std::function<QString()> photoFolder;                // the next load's; empty: none
-        std::function<QString(int)> prizePicture;            // a level's picture file; empty: none
+        std::function<QString()> photoFolder;     // the next load's, as shown; empty: none
+        std::function<QString(int)> prizePicture; // a level's picture file; empty: none
     };
     ConsoleWindow(DrawEvent &event, StageView stage, QWidget *parent = nullptr);
 

@@ -103,7 +103,14 @@ void ScreenArrangement::arrange()
         view.window = stage;
         view.prizeName = [stage](int flag) { return stage->prizeName(flag); };
         view.situation = [stage] { return stage->presenterSituation(); };
-        view.photoFolder = [stage] { return stage->photoFolderToUse(); };
+        view.photoFolder = [stage] {
+            const QString used = stage->photoFolderToUse();
+            if (!used.isEmpty())
+                return QDir::toNativeSeparators(used);
+            const QString chosen = stage->chosenPhotoFolder();
+            return chosen.isEmpty() ? QString()
+                                    : QStringLiteral("找不到：") + QDir::toNativeSeparators(chosen);
+        };
         view.prizePicture = [stage](int flag) {
             const QString name = stage->event().plan().picture(flag);
             return name.isEmpty() ? QString() : PrizePictures::pathOf(stage->mstrPath, name);

@@ -140,6 +140,9 @@ public:
     // The folder the next roster load surveys: the one chosen, else the settings file's, else
     // 照片 in the program folder; empty when that folder does not exist.
     QString photoFolderToUse() const;
+    // The folder the operator chose (or the settings file names), whether or not it exists;
+    // empty when none was chosen.
+    QString chosenPhotoFolder() const;
     // F5 and the console's 选择…: the folder dialog, the choice kept in the settings file. Only
     // before the first roll; a roster already read takes it when it is read again.
     void choosePhotoFolder();

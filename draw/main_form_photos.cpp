@@ -17,13 +17,17 @@
 #include "platform/text_codec.h"
 #include "settings/rwini.h"
 
+QString MainForm::chosenPhotoFolder() const
+{
+    if (!m_photoFolderChoice.isEmpty())
+        return m_photoFolderChoice;
+    return PhotoFolder::resolved(
+        mstrPath, PeekIni(PhotoFolder::settingsSection(), PhotoFolder::settingsKey()));
+}
+
 QString MainForm::photoFolderToUse() const
 {
-    QString folder = m_photoFolderChoice;
-    if (folder.isEmpty()) {
-        folder = PhotoFolder::resolved(
-            mstrPath, PeekIni(PhotoFolder::settingsSection(), PhotoFolder::settingsKey()));
-    }
+    QString folder = chosenPhotoFolder();
     if (folder.isEmpty())
         folder = mstrPath + PhotoFolder::defaultFolderName();
     const QFileInfo info(folder);
@@ -74,6 +78,17 @@ void MainForm::surveyPhotos(const QString &folder, const QStringList &entries,
         auto *form = new PhotoReportForm(
             QStringLiteral("这次抽奖开始时使用的照片文件夹找不到了，中奖者只显示名字。"), QString(),
             this);
+        form->setWindowFlag(Qt::Window);
+        WindowSetup::centreOnScreen(form);
+        form->show();
+        return;
+    }
+    if (folder.isEmpty() && !chosenPhotoFolder().isEmpty()) {
+        // A folder was chosen (a stick since pulled, a folder renamed): said, never passed over.
+        auto *form =
+            new PhotoReportForm(QStringLiteral("选择的照片文件夹找不到：%1\n中奖者只显示名字。")
+                                    .arg(QDir::toNativeSeparators(chosenPhotoFolder())),
+                                QString(), this);
         form->setWindowFlag(Qt::Window);
         WindowSetup::centreOnScreen(form);
         form->show();

@@ -79,6 +79,7 @@ private slots:
     void continuingFindsThePhotos();
     void continuingWithoutTheFolderSaysSo();
     void aChosenFolderIsSurveyedAndKept();
+    void aChosenFolderThatIsGoneIsSaid();
     void theFolderStaysOnceTheDrawBegan();
     void hrSheetNamesEachPhoto();
     void scrollingResultsShowTheWinnersPhotos_data();
@@ -369,6 +370,24 @@ void TestWinnerPhotos::aChosenFolderIsSurveyedAndKept()
     m_stage = std::make_unique<Stage>(*m_dir);
     QCOMPARE(QFileInfo(m_stage->form().photoFolderToUse()).canonicalFilePath(),
              QFileInfo(m_dir->file(QStringLiteral("人事部/照片"))).canonicalFilePath());
+}
+
+void TestWinnerPhotos::aChosenFolderThatIsGoneIsSaid()
+{
+    // Chosen the day before on a stick that is no longer there.
+    m_dir->writeSettings(1, 1, 1, 1, 2, 3);
+    QVERIFY(WriteIni(QStringLiteral("照片"), QStringLiteral("文件夹"),
+                     QStringLiteral("/nowhere/人事部照片")));
+    const QString path = m_dir->writeRoster(QStringLiteral("名单.vok"), ProgramDir::people(20));
+    m_stage = std::make_unique<Stage>(*m_dir);
+    m_stage->prepare(path);
+    auto *report = m_stage->form().findChild<PhotoReportForm *>();
+    QVERIFY(report);
+    QVERIFY(report->findChild<QLabel *>(QStringLiteral("summary"))
+                ->text()
+                .contains(QStringLiteral("选择的照片文件夹找不到")));
+    QCOMPARE(m_stage->drawRound(3).size(), 3); // the event goes on with names alone
+    QVERIFY(!winners()->showsPhotos());
 }
 
 void TestWinnerPhotos::theFolderStaysOnceTheDrawBegan()
