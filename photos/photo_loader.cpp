@@ -19,23 +19,8 @@ quint64 PhotoLoader::load(const QStringList &paths, const QSize &cell)
 {
     const quint64 request = ++m_request;
     m_pool.clear(); // decodes of an earlier round not yet begun
-    for (int slot = 0; slot < paths.size(); ++slot) {
-        const QString path = paths[slot];
-        if (path.isEmpty())
-            continue;
-        m_pool.start([this, request, slot, path, cell] {
-            if (m_request != request)
-                return;
-            const QImage photo = PhotoImage::decodeForCell(path, cell);
-            QMetaObject::invokeMethod(
-                this,
-                [this, request, slot, photo] {
-                    if (m_request == request)
-                        emit decoded(request, slot, photo);
-                },
-                Qt::QueuedConnection);
-        });
-    }
+    for (int slot = 0; slot < paths.size(); ++slot)
+        decode(request, slot, paths[slot], cell);
     return request;
 }
 
@@ -43,8 +28,14 @@ quint64 PhotoLoader::loadAlso(int slot, const QString &path, const QSize &cell)
 {
     // As load's decodes, under the latest request's number; nothing queued is dropped.
     const quint64 request = m_request;
+    decode(request, slot, path, cell);
+    return request;
+}
+
+void PhotoLoader::decode(quint64 request, int slot, const QString &path, const QSize &cell)
+{
     if (path.isEmpty())
-        return request;
+        return;
     m_pool.start([this, request, slot, path, cell] {
         if (m_request != request)
             return;
@@ -57,5 +48,4 @@ quint64 PhotoLoader::loadAlso(int slot, const QString &path, const QSize &cell)
             },
             Qt::QueuedConnection);
     });
-    return request;
 }

@@ -31,6 +31,9 @@ signals:
     void decoded(quint64 request, int slot, const QImage &photo);
 
 private:
+    // One photo decoded off the UI thread; it arrives only while `request` is the latest.
+    void decode(quint64 request, int slot, const QString &path, const QSize &cell);
+
     QThreadPool m_pool;
     std::atomic<quint64> m_request{0};
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QtTest>
+#include <optional>
 
 #include "dialogs/prize_settings_form.h"
 #include "draw/names_label.h"
@@ -11,6 +12,29 @@
 #include "record/workbook.h"
 #include "roster/roster_sheet.h"
 #include "support/stage.h"
+
+namespace {
+
+// A prize's picture somewhere outside the program folder, as the operator finds it.
+QString pictureIn(const QTemporaryDir &elsewhere, const QString &name, Qt::GlobalColor colour)
+{
+    const QString path = elsewhere.filePath(name);
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture.save(path) ? path : QString();
+}
+
+// The workbook's sheet `sheet` (0 the winners, 1 the pictures) of the event's results.
+std::optional<RosterSheet::Table> workbookSheet(const QString &resultsPath, int sheet)
+{
+    QFile book(Workbook::pathFor(resultsPath));
+    if (!book.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QString error;
+    return RosterSheet::readTable(book.readAll(), Roster::Source::Kind::Xlsx, sheet, &error);
+}
+
+} // namespace
 
 class TestPrizePictures : public QObject
 {
@@ -57,10 +81,8 @@ void TestPrizePictures::pictureBesideTheNames()
     m_dir->writeSettings(1, 1, 1, 1, 1, perRound);
     // The picture lies elsewhere: the settings copy it into the program folder.
     QTemporaryDir elsewhere;
-    const QString source = elsewhere.filePath(QStringLiteral("购物卡.png"));
-    QImage card(400, 300, QImage::Format_RGB32);
-    card.fill(Qt::darkGreen);
-    QVERIFY(card.save(source));
+    const QString source = pictureIn(elsewhere, QStringLiteral("购物卡.png"), Qt::darkGreen);
+    QVERIFY(!source.isEmpty());
 
     const QString roster = m_dir->writeRoster(QStringLiteral("名单.vok"), ProgramDir::people(80));
     m_stage = std::make_unique<Stage>(*m_dir);
@@ -100,12 +122,8 @@ void TestPrizePictures::pictureBesideTheNames()
     QVERIFY(stage.contains(winners->geometry()));
 
     // The workbook names the picture on a sheet of its own.
-    QFile book(Workbook::pathFor(m_stage->form().str2));
-    QVERIFY(book.open(QIODevice::ReadOnly));
-    QString error;
-    const auto table =
-        RosterSheet::readTable(book.readAll(), Roster::Source::Kind::Xlsx, 1, &error);
-    QVERIFY2(table, qPrintable(error));
+    const auto table = workbookSheet(m_stage->form().str2, 1);
+    QVERIFY(table);
     QCOMPARE(table->sheetNames, (QStringList{Workbook::kSheetName, Workbook::kPicturesSheetName}));
     QCOMPARE(table->cells(1).value(0), QStringLiteral("三等奖"));
     QCOMPARE(table->cells(1).value(2), QStringLiteral("购物卡.png"));
@@ -123,11 +141,7 @@ void TestPrizePictures::withoutPicturesTheSettingsStayAsTheyWere()
     m_stage->drawRound(3);
     QVERIFY(!m_stage->child(QStringLiteral("prizePicture")));
     QVERIFY(!QFileInfo::exists(m_dir->file(QStringLiteral("奖品图片"))));
-    QFile book(Workbook::pathFor(m_stage->form().str2));
-    QVERIFY(book.open(QIODevice::ReadOnly));
-    QString error;
-    const auto table =
-        RosterSheet::readTable(book.readAll(), Roster::Source::Kind::Xlsx, 0, &error);
+    const auto table = workbookSheet(m_stage->form().str2, 0);
     QVERIFY(table);
     QCOMPARE(table->sheetNames, QStringList{Workbook::kSheetName});
 }
@@ -143,10 +157,8 @@ void TestPrizePictures::aFurtherLevelHasItsPicture()
                                       QStringLiteral("[奖项]"),
                                       QStringLiteral("顺序=特等奖、三等奖、二等奖、一等奖")}));
     QTemporaryDir elsewhere;
-    const QString source = elsewhere.filePath(QStringLiteral("汽车.png"));
-    QImage car(400, 300, QImage::Format_RGB32);
-    car.fill(Qt::darkRed);
-    QVERIFY(car.save(source));
+    const QString source = pictureIn(elsewhere, QStringLiteral("汽车.png"), Qt::darkRed);
+    QVERIFY(!source.isEmpty());
     const QString roster = m_dir->writeRoster(QStringLiteral("名单.vok"), ProgramDir::people(30));
     m_stage = std::make_unique<Stage>(*m_dir);
     m_stage->form().resize(1920, 1080);
@@ -185,12 +197,8 @@ void TestPrizePictures::aFurtherLevelHasItsPicture()
     m_stage->passMinimumRoll();
     m_stage->form().event().pressNext(PressFrom::PresenterKey);
     QVERIFY(!m_stage->form().isRolling());
-    QFile book(Workbook::pathFor(m_stage->form().str2));
-    QVERIFY(book.open(QIODevice::ReadOnly));
-    QString error;
-    const auto table =
-        RosterSheet::readTable(book.readAll(), Roster::Source::Kind::Xlsx, 1, &error);
-    QVERIFY2(table, qPrintable(error));
+    const auto table = workbookSheet(m_stage->form().str2, 1);
+    QVERIFY(table);
     QCOMPARE(table->cells(1).value(0), QStringLiteral("特等奖"));
     QCOMPARE(table->cells(1).value(2), QStringLiteral("汽车.png"));
 }
