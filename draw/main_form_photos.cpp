@@ -14,7 +14,6 @@
 #include "photos/photo_survey.h"
 #include "platform/gui/file_dialog.h"
 #include "platform/gui/message_box.h"
-#include "platform/text_codec.h"
 #include "settings/rwini.h"
 
 QString MainForm::chosenPhotoFolder() const
@@ -166,13 +165,8 @@ void MainForm::showResultPhotos()
         return;
     // Whose line is whose from the event's own record: its rounds and redraws, each with its
     // winners' positions, matched to their blocks in the file as it reads now.
-    const std::optional<QByteArray> journal =
-        TextCodec::readRegularFile(Journal::journalPathFor(str2), TextCodec::kMaxRosterBytes);
-    if (!journal)
-        return;
-    const Journal::History history = Journal::read(*journal);
     const QList<qint64> positions =
-        ResultsLines::winnerPositions(mstrScrollText, history.entries, m_event->levelNames());
+        ResultsLines::winnerPositions(mstrScrollText, m_record.entries(), m_event->levelNames());
     QHash<qsizetype, QString> files;
     const QDir folder(m_photoReport.folder);
     for (qsizetype line = 0; line < positions.size(); ++line) {

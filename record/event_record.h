@@ -160,6 +160,8 @@ public:
     void close();
 
     const ResultsFile &resultsFile() const { return m_results; }
+    // The rounds and redraws that count, as written (or found on continuing), in order.
+    const QList<Journal::Entry> &entries() const { return m_entries; }
     QString workbookPath() const { return m_workbookPath; }
     // The levels' pictures the workbook names on a sheet of their own; none: no such sheet.
     void setPrizePictures(const QList<Workbook::PrizePicture> &pictures)
