@@ -68,8 +68,7 @@ void TestPhotoCell::photoAboveItsName()
     QCOMPARE(shown.size(), names.photoSize());
     names.setPhoto(0, shown);
 
-    stage.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&stage));
+    // Painted as the stage paints it, without a window: the same on a machine without a screen.
     const QImage painted = names.grab().toImage();
     const QList<QRect> cells = names.photoCells();
     QCOMPARE(cells.size(), 2);
