@@ -14,7 +14,6 @@
 #include "dialogs/roster_columns_form.h"
 #include "draw/names_label.h"
 #include "effects/caption_photos.h"
-#include "effects/scroll_caption.h"
 #include "event/random_pick.h"
 #include "photos/photo_loader.h"
 #include "platform/gui/picture_box.h"
@@ -22,6 +21,7 @@
 #include "platform/text_codec.h"
 #include "record/event_journal.h"
 #include "settings/rwini.h"
+#include "support/reference_caption.h"
 #include "support/sheet_files.h"
 #include "support/stage.h"
 
@@ -507,20 +507,8 @@ void TestWinnerPhotos::scrollingResultsShowTheWinnersPhotos()
     auto *clock = form.findChild<IntervalTimer *>(QStringLiteral("timScrollText"));
     auto *display = m_stage->child<PictureBox>(QStringLiteral("移动图1"));
     auto *work = m_stage->child<PictureBox>(QStringLiteral("移动图2"));
-    auto *back = m_stage->child<PictureBox>(QStringLiteral("移动图3"));
-    PictureBox referenceBack(QStringLiteral("back")), referenceWork(QStringLiteral("work")),
-        referenceShow(QStringLiteral("show"));
-    referenceBack.setPicture(back->image());
-    referenceBack.resize(back->size());
-    referenceWork.resize(work->size());
-    referenceWork.setFont(work->font());
-    referenceShow.resize(display->size());
-    auto reference = [&](const QStringList &lines, qint32 position) {
-        ScrollCaption::DrawScrollText(lines, referenceBack, referenceWork, referenceShow,
-                                      0x00C0FFFF, 0x000080FF, position, 1, 2);
-        return referenceShow.image().copy();
-    };
-    const QImage bare = reference({}, 0);
+    ReferenceCaption reference(form);
+    const QImage bare = reference.frame({}, 0);
     const double pitch = work->fontSize() + 6;
     const qsizetype bandLines = qsizetype(display->scaleHeight() / pitch) + 4;
 
@@ -534,7 +522,7 @@ void TestWinnerPhotos::scrollingResultsShowTheWinnersPhotos()
         const qint32 position = form.scrollPosition() + 1;
         form.composeCaptionFrame();
         const QImage frameShown = display->image();
-        const QImage withoutPhotos = reference(form.scrollTextLines(), position);
+        const QImage withoutPhotos = reference.frame(form.scrollTextLines(), position);
         QImage outside = frameShown.copy();
         const auto &places = form.captionFrame().photoPlaces();
         for (auto it = places.begin(); it != places.end(); ++it) {

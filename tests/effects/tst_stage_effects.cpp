@@ -10,6 +10,7 @@
 #include "platform/gui/picture_box.h"
 #include "platform/gui/text_outline.h"
 #include "platform/interval_timer.h"
+#include "support/reference_caption.h"
 #include "support/stage.h"
 
 namespace {
@@ -318,17 +319,9 @@ void TestStageEffects::captionFramesAreTheRoutinesFrames()
     MainForm &form = stage.form();
     auto *clock = form.findChild<IntervalTimer *>(QStringLiteral("timScrollText"));
     auto *display = stage.child<PictureBox>(QStringLiteral("移动图1"));
-    auto *work = stage.child<PictureBox>(QStringLiteral("移动图2"));
-    auto *back = stage.child<PictureBox>(QStringLiteral("移动图3"));
 
     // The frames as the caption's routine draws them whole, on surfaces of the stage's own.
-    PictureBox referenceBack(QStringLiteral("back")), referenceWork(QStringLiteral("work")),
-        referenceShow(QStringLiteral("show"));
-    referenceBack.setPicture(back->image());
-    referenceBack.resize(back->size());
-    referenceWork.resize(work->size());
-    referenceWork.setFont(work->font());
-    referenceShow.resize(display->size());
+    ReferenceCaption reference(form);
     for (int frame = 0; frame < frames; ++frame) {
         clock->setEnabled(false); // a new pass starts it again
         for (int k = 0; k < pixelsPerFrame; ++k)
@@ -340,9 +333,7 @@ void TestStageEffects::captionFramesAreTheRoutinesFrames()
         form.composeCaptionFrame();
         if (position == -1000000)
             continue;
-        ScrollCaption::DrawScrollText(form.scrollTextLines(), referenceBack, referenceWork,
-                                      referenceShow, 0x00C0FFFF, 0x000080FF, position, 1, 2);
-        QVERIFY2(display->image() == referenceShow.image(),
+        QVERIFY2(display->image() == reference.frame(form.scrollTextLines(), position),
                  qPrintable(QStringLiteral("frame %1 at %2").arg(frame).arg(position)));
     }
 }
