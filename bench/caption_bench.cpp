@@ -13,16 +13,31 @@
 #include "platform/gui/look.h"
 #include "platform/gui/picture_box.h"
 
+namespace {
+
+// The caption's three surfaces at their designed sizes, with the designed background and font.
+struct DesignedCaption
+{
+    DesignedCaption()
+    {
+        back.setGeometry(Look::twipsRect(0, 0, 6720, 5595));
+        back.setPicture(QImage(QStringLiteral(":/design/caption.bmp")));
+        work.setGeometry(Look::twipsRect(0, 0, 6450, 5460));
+        show.setGeometry(Look::twipsRect(0, 0, 6450, 5460));
+        work.setFont(Look::font(Look::Face::SongTi, 21.75, true));
+    }
+    PictureBox back{QStringLiteral("移动图3")};
+    PictureBox work{QStringLiteral("移动图2")};
+    PictureBox show{QStringLiteral("移动图1")};
+};
+
+} // namespace
+
 static void CaptionFrame(benchmark::State &state)
 {
     const QStringList lines = BenchData::people(int(state.range(0)));
-    PictureBox back(QStringLiteral("移动图3")), work(QStringLiteral("移动图2")),
-        show(QStringLiteral("移动图1"));
-    back.setGeometry(Look::twipsRect(0, 0, 6720, 5595));
-    back.setPicture(QImage(QStringLiteral(":/design/caption.bmp")));
-    work.setGeometry(Look::twipsRect(0, 0, 6450, 5460));
-    show.setGeometry(Look::twipsRect(0, 0, 6450, 5460));
-    work.setFont(Look::font(Look::Face::SongTi, 21.75, true));
+    DesignedCaption caption;
+    PictureBox &back = caption.back, &work = caption.work, &show = caption.show;
     const double pitch = 21.75 + 6;
     // Half-way through the pass: a full band of lines in view, however many frames are timed
     // (a pass of 100 lines would otherwise scroll out of view on a fast machine).
@@ -53,13 +68,8 @@ static void CaptionFrameComposed(benchmark::State &state)
 {
     const bool withPhotos = state.range(0) != 0;
     const QStringList lines = BenchData::people(1000);
-    PictureBox back(QStringLiteral("移动图3")), work(QStringLiteral("移动图2")),
-        show(QStringLiteral("移动图1"));
-    back.setGeometry(Look::twipsRect(0, 0, 6720, 5595));
-    back.setPicture(QImage(QStringLiteral(":/design/caption.bmp")));
-    work.setGeometry(Look::twipsRect(0, 0, 6450, 5460));
-    show.setGeometry(Look::twipsRect(0, 0, 6450, 5460));
-    work.setFont(Look::font(Look::Face::SongTi, 21.75, true));
+    DesignedCaption caption;
+    PictureBox &back = caption.back, &work = caption.work, &show = caption.show;
 
     QTemporaryDir dir;
     QHash<qsizetype, QString> files;
